@@ -1,0 +1,16 @@
+// Relative strength index with Wilder smoothing over a series of closing prices.
+// The result is as long as the input, NaN at every index before the first value.
+#pragma once
+
+#include <span>
+#include <vector>
+
+namespace fennick::indicators {
+
+// RSI value for an average gain g and an average loss l; 100 when l is exactly 0.
+double rsiVal(double g, double l);
+
+// RSI series of v; defined from index period on when v holds more than period values.
+std::vector<double> rsi(std::span<const double> v, int period);
+
+}  // namespace fennick::indicators

@@ -1,0 +1,20 @@
+// One bar of a candle series as downloaded from the exchange.
+// A series is a std::vector<Candle> in ascending OpenTime order.
+#pragma once
+
+#include <cstdint>
+
+namespace fennick {
+
+struct Candle {
+  std::int64_t OpenTime = 0;  // epoch milliseconds
+  double Open = 0;
+  double High = 0;
+  double Low = 0;
+  double Close = 0;
+  double Volume = 0;
+
+  bool operator==(const Candle&) const = default;
+};
+
+}  // namespace fennick

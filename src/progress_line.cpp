@@ -1,0 +1,86 @@
+// The status line a sweep keeps on a terminal: symbols done, current download, failures, rows,
+// elapsed time and an estimate of the time left, redrawn in place a few times a second.
+#include "progress_line.hpp"
+
+#include <fmt/format.h>
+#include <sys/ioctl.h>
+
+#include "fd_text.hpp"
+#include "grid.hpp"
+
+namespace fennick {
+namespace {
+
+constexpr std::chrono::milliseconds kRedrawEvery{250};
+constexpr std::string_view kClearLine = "\r\x1b[K";
+
+std::string clockText(std::chrono::seconds s) {
+  const long long t = s.count();
+  if (t >= 3600) return fmt::format("{}:{:02}:{:02}", t / 3600, t / 60 % 60, t % 60);
+  return fmt::format("{}:{:02}", t / 60, t % 60);
+}
+
+}  // namespace
+
+ProgressLine::ProgressLine(int fd, Clock clock) : fd_(fd), clock_(std::move(clock)) {}
+
+void ProgressLine::sweepStarting(std::size_t symbols) {
+  symbols_ = symbols;
+  start_ = clock_();
+  draw(true);
+}
+
+void ProgressLine::downloadStarting(std::size_t symbolIndex, const std::string& symbol,
+                                    std::string_view interval) {
+  symbolsDone_ = symbolIndex;
+  symbol_ = symbol;
+  interval_ = interval;
+  draw(false);
+}
+
+void ProgressLine::downloadDone(bool failed, std::int64_t rowsWritten) {
+  ++downloadsDone_;
+  if (failed) ++failed_;
+  rows_ = rowsWritten;
+  draw(false);
+}
+
+void ProgressLine::symbolDone(std::size_t symbolsDone) {
+  symbolsDone_ = symbolsDone;
+  draw(false);
+}
+
+void ProgressLine::sweepFinished() {
+  if (drawn_) writeText(fd_, kClearLine);
+  drawn_ = false;
+}
+
+std::string ProgressLine::text() const {
+  using namespace std::chrono;
+  const auto elapsed = duration_cast<seconds>(clock_() - start_);
+  const std::size_t total = symbols_ * kIntervals.size();
+  std::string left = "--:--";
+  if (downloadsDone_ > 0 && total >= downloadsDone_) {
+    const double per = duration<double>(clock_() - start_).count() / downloadsDone_;
+    left = clockText(seconds(static_cast<long long>(per * (total - downloadsDone_) + 0.5)));
+  }
+  std::string current = symbol_.empty() ? "" : fmt::format(" {} {}", symbol_, interval_);
+  return fmt::format("fennick: {}/{} symbols{} | failed {} | rows {} | {} elapsed, ~{} left",
+                     symbolsDone_, symbols_, current, failed_, rows_, clockText(elapsed), left);
+}
+
+void ProgressLine::draw(bool force) {
+  const auto now = clock_();
+  if (!force && drawn_ && now - lastDraw_ < kRedrawEvery) return;
+  lastDraw_ = now;
+  drawn_ = true;
+  std::string line = text();
+  // A line wider than the terminal would wrap and could no longer be redrawn in place.
+  winsize ws{};
+  if (::ioctl(fd_, TIOCGWINSZ, &ws) == 0 && ws.ws_col > 1 && line.size() >= ws.ws_col) {
+    line.resize(ws.ws_col - 1u);
+  }
+  writeText(fd_, std::string(kClearLine) + line);
+}
+
+}  // namespace fennick

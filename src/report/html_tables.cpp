@@ -1,0 +1,251 @@
+// Writing the HTML tables of the report. Numbers are right-aligned, losses are marked, and
+// every text from the input files is escaped.
+#include "html_tables.hpp"
+
+#include <fmt/format.h>
+
+#include "display_text.hpp"
+#include "number_text.hpp"
+#include "plural.hpp"
+#include "rounding.hpp"
+
+namespace fennick::report {
+
+namespace {
+
+void th(std::string& out, std::string_view text, bool numeric = false) {
+  out += numeric ? "<th class=\"num\">" : "<th>";
+  appendHtml(out, text);
+  out += "</th>";
+}
+
+void td(std::string& out, std::string_view text) {
+  out += "<td>";
+  appendHtml(out, text);
+  out += "</td>";
+}
+
+// A number cell; `sign` marks it as a loss when negative.
+void num(std::string& out, std::string_view text, double sign = 0) {
+  out += sign < 0 ? "<td class=\"num neg\">" : "<td class=\"num\">";
+  appendHtml(out, text);
+  out += "</td>";
+}
+
+void num(std::string& out, std::int64_t value) { num(out, fmt::format("{}", value)); }
+
+std::string intervalsText(unsigned mask) {
+  std::string text;
+  for (int i = 0; i < kIntervalCount; ++i) {
+    if (!(mask & (1u << i))) continue;
+    if (!text.empty()) text += ' ';
+    text += intervalLabel(i);
+  }
+  return text;
+}
+
+void comboCells(std::string& out, ComboId id) {
+  td(out, strategyName(id.strategy));
+  td(out, intervalLabel(id.interval));
+  num(out, thresholdText(thresholdValue(id.threshold)));
+}
+
+}  // namespace
+
+void appendLeaderboardTable(std::string& out, const ReportModel& m) {
+  if (m.ranking.empty()) {
+    out += "<p>No combination rows.</p>\n";
+    return;
+  }
+  out += "<table class=\"leaderboard\"><thead><tr>";
+  th(out, "#", true);
+  th(out, "strategy");
+  th(out, "interval");
+  th(out, "threshold", true);
+  for (std::string_view h : {"symbols", "trades", "win rate", "total ROI", "mean ROI", "ROI > 0",
+                             "worst max DD"}) {
+    th(out, h, true);
+  }
+  if (m.hasTrades) {
+    for (std::string_view h : {"trades in trade files", "profit factor", "expectancy",
+                               "avg bars held", "net ROI", "net ROI / trade"}) {
+      th(out, h, true);
+    }
+  }
+  out += "</tr></thead><tbody>\n";
+  for (std::size_t rank = 0; rank < m.ranking.size(); ++rank) {
+    const ComboFigures& f = m.combos[static_cast<std::size_t>(m.ranking[rank])];
+    out += "<tr>";
+    num(out, static_cast<std::int64_t>(rank + 1));
+    comboCells(out, f.id);
+    num(out, f.rows);
+    num(out, f.trades);
+    num(out, percent(f.winRate));
+    num(out, fixed(f.totalRoi), f.totalRoi);
+    num(out, fixed(f.meanRoi), f.meanRoi);
+    num(out, percent(f.positiveShare));
+    num(out, fixed(f.worstDrawdown));
+    if (m.hasTrades) {
+      const ComboTradeFigures& t = m.comboTrades[static_cast<std::size_t>(m.ranking[rank])];
+      num(out, t.trades);
+      num(out, fixed(t.profitFactor));
+      num(out, fixed(t.expectancy), t.expectancy.value_or(0));
+      num(out, fixed(t.avgHoldBars, 1));
+      num(out, fixed(t.netRoi), t.netRoi);
+      num(out, fixed(t.netExpectancy), t.netExpectancy.value_or(0));
+    }
+    out += "</tr>\n";
+  }
+  out += "</tbody></table>\n";
+}
+
+void appendBestPerIntervalTable(std::string& out, const ReportModel& m) {
+  if (m.ranking.empty()) return;
+  out += "<table class=\"best\"><thead><tr>";
+  th(out, "interval");
+  th(out, "strategy");
+  th(out, "threshold", true);
+  for (std::string_view h : {"total ROI", "mean ROI", "win rate", "trades", "symbols"}) th(out, h, true);
+  out += "</tr></thead><tbody>\n";
+  for (int i = 0; i < kIntervalCount; ++i) {
+    out += "<tr>";
+    td(out, intervalLabel(i));
+    const auto& best = m.bestPerInterval[static_cast<std::size_t>(i)];
+    if (!best) {
+      out += "<td colspan=\"7\">no combination rows</td></tr>\n";
+      continue;
+    }
+    const ComboFigures& f = m.combos[static_cast<std::size_t>(*best)];
+    td(out, strategyName(f.id.strategy));
+    num(out, thresholdText(thresholdValue(f.id.threshold)));
+    num(out, fixed(f.totalRoi), f.totalRoi);
+    num(out, fixed(f.meanRoi), f.meanRoi);
+    num(out, percent(f.winRate));
+    num(out, f.trades);
+    num(out, f.rows);
+    out += "</tr>\n";
+  }
+  out += "</tbody></table>\n";
+}
+
+void appendFailureTable(std::string& out, const ReportModel& m) {
+  if (m.failures.empty()) {
+    out += "<p>No failed downloads.</p>\n";
+    return;
+  }
+  out += fmt::format("<p>{} with {}.</p>\n", counted(m.overall.failed, "failed download"),
+                     m.failures.size() == 1 ? std::string("one error text")
+                                            : fmt::format("{} different error texts", m.failures.size()));
+  out += "<table class=\"failures\"><thead><tr>";
+  th(out, "count", true);
+  th(out, "intervals");
+  th(out, "error");
+  out += "</tr></thead><tbody>\n";
+  for (const FailureGroup& g : m.failures) {
+    out += "<tr>";
+    num(out, g.count);
+    td(out, intervalsText(g.intervals));
+    out += "<td class=\"err\">";
+    if (g.error.empty()) {
+      out += "<i>empty error text</i>";
+    } else {
+      appendHtml(out, g.error);
+    }
+    out += "</td></tr>\n";
+  }
+  out += "</tbody></table>\n";
+}
+
+void appendTotalsTable(std::string& out, const ReportModel& m) {
+  out += "<table class=\"totals\"><thead><tr>";
+  th(out, "run_at");
+  th(out, "host");
+  th(out, "first file");
+  for (std::string_view h : {"symbols", "combos", "failed", "trades", "wins", "losses", "realized ROI"}) {
+    th(out, h, true);
+  }
+  out += "</tr></thead><tbody>\n";
+  auto line = [&](const RunTotals& t, std::string_view runAt) {
+    out += "<tr>";
+    td(out, runAt);
+    td(out, t.host);
+    td(out, t.firstFile);
+    num(out, t.symbols);
+    num(out, t.combos);
+    num(out, t.failed);
+    num(out, t.trades);
+    num(out, t.wins);
+    num(out, t.losses);
+    const double roi = round2(t.roiSum);
+    num(out, fixed(roi), roi);
+    out += "</tr>\n";
+  };
+  for (const RunTotals& run : m.runs) line(run, run.runAt);
+  if (m.runs.size() != 1) line(m.overall, "all runs");
+  out += "</tbody></table>\n";
+}
+
+void appendTpLevelTable(std::string& out, const ReportModel& m) {
+  out += "<table class=\"tp-levels\"><thead><tr>";
+  th(out, "take-profit levels reached");
+  for (int s = 0; s < kStrategyCount; ++s) th(out, strategyName(s), true);
+  out += "</tr></thead><tbody>\n";
+  for (int h = 0; h < kTpLevelCount; ++h) {
+    out += "<tr>";
+    td(out, fmt::format("{}", h));
+    for (const StrategyTradeFigures& s : m.strategies) {
+      const std::int64_t n = s.tpLevels[static_cast<std::size_t>(h)];
+      num(out, fmt::format("{} ({})", n, share(n, s.trades)));
+    }
+    out += "</tr>\n";
+  }
+  out += "</tbody></table>\n";
+}
+
+void appendHoldSummaryTable(std::string& out, const ReportModel& m) {
+  out += "<table class=\"hold-summary\"><thead><tr>";
+  th(out, "bars held");
+  for (int s = 0; s < kStrategyCount; ++s) th(out, strategyName(s), true);
+  out += "</tr></thead><tbody>\n";
+  auto line = [&](std::string_view label, auto value) {
+    out += "<tr>";
+    td(out, label);
+    for (const StrategyTradeFigures& s : m.strategies) {
+      num(out, s.hold ? value(s, *s.hold) : std::string("-"));
+    }
+    out += "</tr>\n";
+  };
+  using S = const StrategyTradeFigures&;
+  using H = const HoldSummary&;
+  line("trades", [](S s, H) { return fmt::format("{}", s.trades); });
+  line("mean", [](S, H h) { return fixed(h.mean, 1); });
+  line("median", [](S, H h) { return fmt::format("{}", h.median); });
+  line("90th percentile", [](S, H h) { return fmt::format("{}", h.p90); });
+  line("longest", [](S, H h) { return fmt::format("{}", h.max); });
+  out += "</tbody></table>\n";
+}
+
+void appendBadLineTable(std::string& out, const ReportModel& m) {
+  if (m.badLineCount == 0) return;
+  out += fmt::format("<p>{} not valid rows or trades; they are left out of every figure. {}</p>\n",
+                     m.badLineCount == 1 ? "1 line was" : fmt::format("{} lines were", m.badLineCount),
+                     m.badLineCount > static_cast<std::int64_t>(m.badLines.size())
+                         ? fmt::format("The first {} are listed.", m.badLines.size())
+                         : std::string());
+  out += "<table class=\"bad-lines\"><thead><tr>";
+  th(out, "file");
+  th(out, "line", true);
+  th(out, "reason");
+  out += "</tr></thead><tbody>\n";
+  for (const BadLine& b : m.badLines) {
+    out += "<tr>";
+    td(out, b.file);
+    num(out, b.line);
+    out += "<td class=\"err\">";
+    appendHtml(out, b.reason);
+    out += "</td></tr>\n";
+  }
+  out += "</tbody></table>\n";
+}
+
+}  // namespace fennick::report

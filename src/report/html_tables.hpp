@@ -1,0 +1,20 @@
+// The tables of the HTML page: leaderboard (with the trade figures when trade files were read),
+// best combination per interval, failed downloads, totals, take-profit levels, holding-time
+// summary and bad lines.
+#pragma once
+
+#include <string>
+
+#include "report_model.hpp"
+
+namespace fennick::report {
+
+void appendLeaderboardTable(std::string& out, const ReportModel& model);
+void appendBestPerIntervalTable(std::string& out, const ReportModel& model);
+void appendFailureTable(std::string& out, const ReportModel& model);
+void appendTotalsTable(std::string& out, const ReportModel& model);
+void appendTpLevelTable(std::string& out, const ReportModel& model);
+void appendHoldSummaryTable(std::string& out, const ReportModel& model);
+void appendBadLineTable(std::string& out, const ReportModel& model);
+
+}  // namespace fennick::report

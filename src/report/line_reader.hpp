@@ -1,0 +1,70 @@
+// Reads a file line by line in large chunks; only the current chunk is kept in memory, so the
+// memory used does not grow with the file. Lines longer than a limit are reported, not kept.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <expected>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace fennick::report {
+
+// An open file for reading, closed by the destructor.
+class InputFile {
+ public:
+  // Opens `path`; the error names the path and the system's reason.
+  static std::expected<InputFile, std::string> open(const std::string& path);
+
+  InputFile(InputFile&& other) noexcept;
+  InputFile& operator=(InputFile&& other) noexcept;
+  InputFile(const InputFile&) = delete;
+  InputFile& operator=(const InputFile&) = delete;
+  ~InputFile();
+
+  int fd() const { return fd_; }
+  const std::string& path() const { return path_; }
+
+ private:
+  InputFile(int fd, std::string path) : fd_(fd), path_(std::move(path)) {}
+  int fd_ = -1;
+  std::string path_;
+};
+
+struct Line {
+  std::string_view text;  // without the line feed; empty for an overlong line
+  std::int64_t number = 0;  // 1 for the first line
+  bool overlong = false;    // longer than the reader's limit; its text was dropped
+};
+
+struct LineReaderLimits {
+  std::size_t chunkBytes = std::size_t{4} << 20;  // bytes asked for per read
+  std::size_t maxLineBytes = std::size_t{1} << 20;
+};
+
+class LineReader {
+ public:
+  explicit LineReader(const InputFile& file, LineReaderLimits limits = {});
+
+  // The next line, or std::nullopt-like `false` at the end of the file. A last line without a
+  // line feed is still a line. A read error ends the walk with the path and the reason.
+  // The line's text is valid until the next call.
+  std::expected<bool, std::string> next(Line& line);
+
+  std::uint64_t bytesRead() const { return bytesRead_; }
+
+ private:
+  std::expected<bool, std::string> fill();  // false at the end of the file
+
+  const InputFile& file_;
+  LineReaderLimits limits_;
+  std::vector<char> buffer_;
+  std::size_t begin_ = 0;  // unconsumed bytes are [begin_, end_)
+  std::size_t end_ = 0;
+  bool eof_ = false;
+  std::int64_t lineNumber_ = 0;
+  std::uint64_t bytesRead_ = 0;
+};
+
+}  // namespace fennick::report

@@ -1,0 +1,83 @@
+// Sums of the main files' rows: per combination over all symbols, per run (the figures a run's
+// summary holds), and the failed downloads grouped by error text. Memory grows with the grid,
+// the runs, the symbols and the distinct error texts, never with the number of lines.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <unordered_set>
+#include <vector>
+
+#include "grid_index.hpp"
+#include "row_line.hpp"
+
+namespace fennick::report {
+
+// One combination's rows, summed over every symbol (and every run) read.
+struct ComboRows {
+  std::int64_t rows = 0;          // combination rows: one per symbol and run
+  std::int64_t positiveRows = 0;  // rows whose realized ROI is above 0
+  std::int64_t trades = 0;
+  std::int64_t wins = 0;
+  std::int64_t losses = 0;
+  double roiSum = 0;         // realized ROI added row by row in reading order
+  double worstDrawdown = 0;  // the largest max drawdown of any row
+};
+
+// The figures of one run's summary, rebuilt from its rows. A run is known by its timestamp and
+// host; the realized ROI is summed in the order the rows were read, as the sweep sums it.
+struct RunTotals {
+  std::string runAt;
+  std::string host;
+  std::string firstFile;  // the file its first row was read from
+  std::int64_t symbols = 0;
+  std::int64_t combos = 0;
+  std::int64_t failed = 0;
+  std::int64_t trades = 0;
+  std::int64_t wins = 0;
+  std::int64_t losses = 0;
+  double roiSum = 0;
+};
+
+// Failed downloads that carry the same error text.
+struct FailureGroup {
+  std::string error;
+  std::int64_t count = 0;
+  unsigned intervals = 0;  // bit i set: interval i of the grid failed with this text
+};
+
+class RowAggregator {
+ public:
+  void add(const RowLine& row, std::string_view file);
+
+  const std::array<ComboRows, kComboCount>& combos() const { return combos_; }
+  // Runs in the order their first row was read; symbols counted as distinct instrument ids.
+  std::vector<RunTotals> runs() const;
+  // Every row read, as one total; its realized ROI is summed over all rows in reading order.
+  RunTotals overall() const;
+  // Failure groups in the order their text first appeared.
+  const std::vector<FailureGroup>& failures() const { return failures_; }
+  std::int64_t comboRows() const { return overall_.combos; }
+  std::int64_t errorRows() const { return overall_.failed; }
+
+ private:
+  struct RunState {
+    RunTotals totals;
+    std::unordered_set<std::string> symbols;
+  };
+  RunState& runFor(const RowLine& row, std::string_view file);
+  static void count(RunTotals& totals, const RowLine& row);
+
+  std::array<ComboRows, kComboCount> combos_{};
+  std::vector<RunState> runs_;
+  std::size_t lastRun_ = 0;
+  RunTotals overall_;
+  std::unordered_set<std::string> allSymbols_;
+  std::vector<FailureGroup> failures_;
+  std::unordered_map<std::string, std::size_t> failureIndex_;
+};
+
+}  // namespace fennick::report

@@ -1,0 +1,21 @@
+// The trade charts of the HTML page as inline SVG: exit reasons per strategy (trades, with the
+// mean realized ROI in the labels) and the holding-time distribution per strategy.
+#pragma once
+
+#include <string>
+
+#include "report_model.hpp"
+
+namespace fennick::report {
+
+// Horizontal bars, one group per exit reason with one bar per strategy.
+void appendExitReasonChart(std::string& out, const ReportModel& model);
+
+// Vertical bars, one group per holding-time bucket with one bar per strategy, as the share of
+// that strategy's trades so strategies with different trade counts compare.
+void appendHoldTimeChart(std::string& out, const ReportModel& model);
+
+// Colour swatches naming the strategies.
+void appendStrategyKey(std::string& out);
+
+}  // namespace fennick::report

@@ -1,0 +1,107 @@
+// Writing the trade sections of the terminal report: trade figures of the leaderboard rows,
+// exit reasons, take-profit levels and holding times per strategy.
+#include <fmt/format.h>
+
+#include "number_text.hpp"
+#include "text_report.hpp"
+
+namespace fennick::report {
+
+namespace {
+
+// A label column and, per strategy, a count and a second figure.
+constexpr auto kByStrategyRow = "  {:<16} {:>8} {:>10} {:>8} {:>10} {:>8} {:>10}\n";
+
+void appendStrategyHeader(std::string& out, std::string_view first, std::string_view second) {
+  out += fmt::format("  {:<16}", "");
+  for (int s = 0; s < kStrategyCount; ++s) out += fmt::format(" {:>19}", strategyName(s));
+  out += '\n';
+  out += fmt::format(kByStrategyRow, "", first, second, first, second, first, second);
+}
+
+void appendTradeFigures(std::string& out, const ReportModel& m, const std::vector<int>& shown) {
+  out += fmt::format(
+      "\nTrade figures of the leaderboard rows (fee {} % per side = {} ROI points per round trip)\n",
+      fmt::format("{}", m.feePct), fixed(m.feeRoi));
+  if (shown.empty()) {
+    out += "  no combination rows\n";
+    return;
+  }
+  constexpr auto kRow = "{:>3} {:<18} {:<3} {:>4} {:>8} {:>9} {:>11} {:>9} {:>11} {:>10}\n";
+  out += fmt::format(kRow, "#", "strategy", "int", "thr", "trades", "profit f.", "expectancy",
+                     "avg bars", "net ROI", "net/trade");
+  for (std::size_t rank = 0; rank < shown.size(); ++rank) {
+    const ComboTradeFigures& f = m.comboTrades[static_cast<std::size_t>(shown[rank])];
+    const ComboId id = comboAt(shown[rank]);
+    out += fmt::format(kRow, rank + 1, strategyName(id.strategy), intervalLabel(id.interval),
+                       thresholdText(thresholdValue(id.threshold)), f.trades, fixed(f.profitFactor),
+                       fixed(f.expectancy), fixed(f.avgHoldBars, 1), fixed(f.netRoi),
+                       fixed(f.netExpectancy));
+  }
+  if (m.tradeCountMismatches > 0) {
+    out += fmt::format(
+        "  Note: for {} the trade files hold another number of trades than the rows count;\n"
+        "  the trade files may come from another run.\n",
+        m.tradeCountMismatches == 1 ? std::string("1 combination")
+                                    : fmt::format("{} combinations", m.tradeCountMismatches));
+  }
+}
+
+void appendExitReasons(std::string& out, const ReportModel& m) {
+  out += "\nExit reasons by strategy: trades and mean realized ROI\n";
+  appendStrategyHeader(out, "trades", "mean ROI");
+  for (int r = 0; r < kExitReasonCount; ++r) {
+    const auto& a = m.strategies[0].reasons[static_cast<std::size_t>(r)];
+    const auto& b = m.strategies[1].reasons[static_cast<std::size_t>(r)];
+    const auto& c = m.strategies[2].reasons[static_cast<std::size_t>(r)];
+    out += fmt::format(kByStrategyRow, kExitReasons[static_cast<std::size_t>(r)], a.trades,
+                       fixed(a.meanRoi), b.trades, fixed(b.meanRoi), c.trades, fixed(c.meanRoi));
+  }
+}
+
+void appendTpLevels(std::string& out, const ReportModel& m) {
+  out += "\nTake-profit levels reached by strategy: trades and share\n";
+  appendStrategyHeader(out, "trades", "share");
+  for (int h = 0; h < kTpLevelCount; ++h) {
+    std::string row = fmt::format("  {:<16}", h == 1 ? "1 level" : fmt::format("{} levels", h));
+    for (const StrategyTradeFigures& s : m.strategies) {
+      const std::int64_t n = s.tpLevels[static_cast<std::size_t>(h)];
+      row += fmt::format(" {:>8} {:>10}", n, share(n, s.trades));
+    }
+    out += row + '\n';
+  }
+}
+
+void appendHoldTimes(std::string& out, const ReportModel& m) {
+  out += "\nHolding time in bars by strategy: trades and share\n";
+  appendStrategyHeader(out, "trades", "share");
+  for (std::size_t b = 0; b < kHoldBuckets.size(); ++b) {
+    std::string row = fmt::format("  {:<16}", kHoldBuckets[b].label);
+    for (const StrategyTradeFigures& s : m.strategies) {
+      row += fmt::format(" {:>8} {:>10}", s.holdBuckets[b], share(s.holdBuckets[b], s.trades));
+    }
+    out += row + '\n';
+  }
+  auto summaryRow = [&](std::string_view label, auto value) {
+    std::string row = fmt::format("  {:<16}", label);
+    for (const StrategyTradeFigures& s : m.strategies) {
+      row += fmt::format(" {:>8} {:>10}", "", s.hold ? value(*s.hold) : std::string("-"));
+    }
+    out += row + '\n';
+  };
+  summaryRow("mean", [](const HoldSummary& h) { return fixed(h.mean, 1); });
+  summaryRow("median", [](const HoldSummary& h) { return fmt::format("{}", h.median); });
+  summaryRow("90th percentile", [](const HoldSummary& h) { return fmt::format("{}", h.p90); });
+  summaryRow("longest", [](const HoldSummary& h) { return fmt::format("{}", h.max); });
+}
+
+}  // namespace
+
+void appendTradeSections(std::string& out, const ReportModel& m, const std::vector<int>& shown) {
+  appendTradeFigures(out, m, shown);
+  appendExitReasons(out, m);
+  appendTpLevels(out, m);
+  appendHoldTimes(out, m);
+}
+
+}  // namespace fennick::report

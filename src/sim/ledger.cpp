@@ -1,0 +1,36 @@
+// Booking of closed trades and the run metrics derived from them.
+// The drawdown is measured only below a running peak that has risen above zero.
+#include "sim/ledger.hpp"
+
+#include <cstdint>
+#include <utility>
+
+#include "rounding.hpp"
+
+namespace fennick::sim {
+
+void Ledger::book(double r, double tradeROI, Trade trade) {
+  rois_.push_back(tradeROI);
+  trades_.push_back(std::move(trade));
+  equity_ = equity_ + r;
+  if (equity_ > peak_) peak_ = equity_;
+  if (peak_ > 0 && peak_ - equity_ > dd_) dd_ = peak_ - equity_;
+}
+
+Metrics Ledger::metrics() const {
+  Metrics m;
+  m.Trades = static_cast<std::int64_t>(rois_.size());
+  double sum = 0;
+  for (double roi : rois_) {
+    if (roi > 0) ++m.Wins;
+    sum = sum + roi;
+  }
+  m.Losses = m.Trades - m.Wins;
+  m.WinRate =
+      m.Trades == 0 ? 0 : round4(static_cast<double>(m.Wins) / static_cast<double>(m.Trades));
+  m.RealizedROI = round2(sum);
+  m.MaxDrawdown = round2(dd_);
+  return m;
+}
+
+}  // namespace fennick::sim

@@ -1,0 +1,66 @@
+// The open position of a simulation run and the step that carries it through one bar.
+// A step values the position, takes profit, tests the exits and, on a close, builds the Trade.
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <span>
+
+#include "market/candle.hpp"
+#include "records.hpp"
+
+namespace fennick::sim {
+
+enum class Side { Long, Short };
+
+// The run sets the first eight fields at entry; the step changes only the last five.
+struct Position {
+  Side side = Side::Long;
+  std::int64_t entryTime = 0;  // open time of the entry bar
+  std::int64_t entryIdx = 0;   // index of the entry bar
+  double entry = 0;            // close of the entry bar
+  double conf = 0;             // confidence at entry, unrounded
+  double entryRSI = 0;
+  double entryHist = 0;
+  double entrySlope = 0;
+  double remain = 1;    // fraction still open
+  double realized = 0;  // ROI booked so far, weighted by fraction
+  double peak = 0;      // best bar ROI since entry
+  double mae = 0;       // worst bar ROI since entry
+  int nextTP = 0;       // take-profit levels hit, 0..3
+};
+
+// Fixed for one run. The break-even lock and the time stop act only for the refined long run.
+struct RiskParams {
+  double leverage = 5;
+  double stop = 10;
+  std::array<double, 3> tp{10, 15, 20};
+  std::array<double, 3> cum{0.34, 0.67, 1};
+  std::int64_t maxHoldBars = 0;  // 0: no time stop
+  double breakEvenArm = 0;
+  double breakEvenFloor = 0;
+  bool isRefinedLong = false;
+};
+
+// What a closing step hands to the run: the unrounded realized ROI, its round2 and the record.
+struct Closed {
+  double realized = 0;
+  double tradeROI = 0;
+  Trade trade;
+};
+
+// Exit reasons written into Trade::ExitReason.
+inline constexpr const char* kStopLoss = "stop_loss";
+inline constexpr const char* kBreakEvenLock = "break_even_lock";
+inline constexpr const char* kTimeStop = "time_stop";
+inline constexpr const char* kTpFull = "tp_full";
+inline constexpr const char* kEndOfWindow = "end_of_window";
+
+// Carries pos through bar i of c (i must lie after the entry bar and inside c). Returns the
+// close when the position closes on this bar; otherwise pos is updated and nothing returned.
+std::optional<Closed> stepPosition(Position& pos, std::size_t i, std::span<const Candle> c,
+                                   const RiskParams& risk);
+
+}  // namespace fennick::sim

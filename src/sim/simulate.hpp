@@ -1,0 +1,22 @@
+// One strategy at one confidence threshold over one candle series.
+// Pure: reads only its arguments and returns the run's metrics and closed trades.
+#pragma once
+
+#include <span>
+#include <string_view>
+#include <vector>
+
+#include "market/candle.hpp"
+#include "records.hpp"
+
+namespace fennick::sim {
+
+struct SimResult {
+  Metrics metrics;
+  std::vector<Trade> trades;  // in closing order; identity fields left empty
+};
+
+// Fewer than 80 candles, or a refined long run its gate refuses, give the all-zero result.
+SimResult simulate(std::span<const Candle> c, std::string_view strategy, double th);
+
+}  // namespace fennick::sim

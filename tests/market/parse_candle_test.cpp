@@ -1,0 +1,197 @@
+// Tests of candle row parsing: which written forms of open times and decimal numbers are taken,
+// which are refused, and how a row is read as a whole.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdint>
+#include <limits>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "market/candle_parse.hpp"
+
+namespace fennick::market {
+namespace {
+
+struct IntCase {
+  std::string text;
+  std::optional<std::int64_t> want;
+};
+
+TEST(ParseOpenTime, AcceptsSignedBase10IntegersOnly) {
+  const std::vector<IntCase> cases = {
+      {"0", 0},
+      {"1700000040000", 1700000040000},
+      {"+5", 5},
+      {"-5", -5},
+      {"007", 7},
+      {"9223372036854775807", std::numeric_limits<std::int64_t>::max()},
+      {"-9223372036854775808", std::numeric_limits<std::int64_t>::min()},
+      {"", std::nullopt},
+      {"+", std::nullopt},
+      {"-", std::nullopt},
+      {"1.0", std::nullopt},
+      {"1700000040000.5", std::nullopt},
+      {"1e3", std::nullopt},
+      {"1E3", std::nullopt},
+      {" 1", std::nullopt},
+      {"1 ", std::nullopt},
+      {"\t1", std::nullopt},
+      {"9223372036854775808", std::nullopt},
+      {"-9223372036854775809", std::nullopt},
+      {"99999999999999999999999", std::nullopt},
+      {"0x10", std::nullopt},
+      {"1_000", std::nullopt},
+      {"+-1", std::nullopt},
+      {"-+1", std::nullopt},
+      {"--1", std::nullopt},
+      {"++1", std::nullopt},
+      {"12a", std::nullopt},
+      {"inf", std::nullopt},
+      {std::string("1\0" "2", 3), std::nullopt},
+  };
+  for (const IntCase& c : cases) {
+    EXPECT_EQ(parseOpenTime(c.text), c.want) << "text: \"" << c.text << "\"";
+  }
+}
+
+struct DecimalCase {
+  std::string text;
+  std::optional<double> want;
+};
+
+TEST(ParseDecimal, AcceptsPlainDecimalWithOptionalExponent) {
+  const double maxD = std::numeric_limits<double>::max();
+  const double minSub = std::numeric_limits<double>::denorm_min();
+  const std::vector<DecimalCase> cases = {
+      {"0", 0.0},
+      {"41610", 41610.0},
+      {"41610.1", 41610.1},
+      {"+1.5", 1.5},
+      {"-1.5", -1.5},
+      {"1.", 1.0},
+      {".5", 0.5},
+      {"-.5e-3", -0.0005},
+      {"1e5", 1e5},
+      {"1E+5", 1e5},
+      {"2.5e-3", 0.0025},
+      {"00012.50", 12.5},
+      {"0.1000000000000000055511151231257827", 0.1},
+      {"0.30000000000000004", 0.30000000000000004},
+      {"610010.6330729499", 610010.6330729499},
+      {"1.7976931348623157e308", maxD},
+      {"1e-310", 1e-310},  // subnormal, kept
+      {"4.9e-324", minSub},
+      {"3e-324", minSub},  // rounds up to the smallest subnormal
+  };
+  for (const DecimalCase& c : cases) {
+    auto got = parseDecimal(c.text);
+    ASSERT_TRUE(got.has_value()) << "text: \"" << c.text << "\"";
+    EXPECT_EQ(*got, *c.want) << "text: \"" << c.text << "\"";
+  }
+}
+
+TEST(ParseDecimal, ValuesTooSmallForADoubleBecomeZeroOfTheirSign) {
+  for (const char* text : {"1e-400", "2e-324", "0.0000000001e-320", "1e-99999999999999999999"}) {
+    auto got = parseDecimal(text);
+    ASSERT_TRUE(got.has_value()) << text;
+    EXPECT_EQ(*got, 0.0) << text;
+    EXPECT_FALSE(std::signbit(*got)) << text;
+  }
+  auto neg = parseDecimal("-1e-400");
+  ASSERT_TRUE(neg.has_value());
+  EXPECT_EQ(*neg, 0.0);
+  EXPECT_TRUE(std::signbit(*neg));
+  auto negZero = parseDecimal("-0");
+  ASSERT_TRUE(negZero.has_value());
+  EXPECT_TRUE(std::signbit(*negZero));
+}
+
+TEST(ParseDecimal, RefusesOtherFormsAndValuesBeyondTheDoubleRange) {
+  const std::vector<std::string> refused = {
+      "",
+      "+",
+      "-",
+      ".",
+      "-.",
+      "e5",
+      ".e5",
+      "1e",
+      "1e+",
+      "1e-",
+      "1e5.5",
+      "inf",
+      "-inf",
+      "+inf",
+      "INF",
+      "infinity",
+      "Infinity",
+      "nan",
+      "NaN",
+      "-nan",
+      "nan(1)",
+      "0x10",
+      "0x1p3",
+      "0X1P3",
+      "1e999",
+      "-1e999",
+      "1.7976931348623159e308",
+      "1e99999999999999999999",
+      std::string(400, '9'),
+      " 1",
+      "1 ",
+      "1,5",
+      "1..2",
+      "1.2.3",
+      "abc",
+      "+-1",
+      "-+1",
+      "--1",
+      "1_000.5",
+      "1d",
+      "1f",
+  };
+  for (const std::string& text : refused) {
+    EXPECT_EQ(parseDecimal(text), std::nullopt) << "text: \"" << text << "\"";
+  }
+}
+
+TEST(ParseCandle, ReadsElementsZeroToFiveIntoTheCandle) {
+  const std::vector<std::string> row = {"1747094040000", "102806.1", "102820.4", "102806",
+                                        "102820.4",      "1040.37",  "10.4037",  "1069603.34883",
+                                        "1"};
+  auto c = parseCandle(row);
+  ASSERT_TRUE(c.has_value());
+  EXPECT_EQ(*c, (Candle{1747094040000, 102806.1, 102820.4, 102806.0, 102820.4, 1040.37}));
+
+  const std::vector<std::string> six = {"-1", "0", "-2.5", "0", "1e2", "0"};
+  auto d = parseCandle(six);
+  ASSERT_TRUE(d.has_value());
+  EXPECT_EQ(*d, (Candle{-1, 0.0, -2.5, 0.0, 100.0, 0.0}));  // no plausibility checks
+}
+
+TEST(ParseCandle, FailsOnTheFirstElementThatDoesNotParse) {
+  const std::vector<std::string> good = {"1700000040000", "1", "2", "0.5", "1.5", "10", "x", "y"};
+  ASSERT_TRUE(parseCandle(good).has_value());
+  for (std::size_t i = 0; i < 6; ++i) {
+    for (const char* bad : {"", "abc", "inf", "nan", "1e999", "0x1"}) {
+      std::vector<std::string> row = good;
+      row[i] = bad;
+      EXPECT_EQ(parseCandle(row), std::nullopt) << "element " << i << " = \"" << bad << "\"";
+    }
+  }
+  for (const char* badTime : {"1700000040000.0", "1.7e12", " 1700000040000", "1700000040000 "}) {
+    std::vector<std::string> row = good;
+    row[0] = badTime;
+    EXPECT_EQ(parseCandle(row), std::nullopt) << badTime;
+  }
+  // Elements after the sixth are never read.
+  std::vector<std::string> trailing = good;
+  trailing[6] = "not a number";
+  trailing[7] = "inf";
+  EXPECT_TRUE(parseCandle(trailing).has_value());
+}
+
+}  // namespace
+}  // namespace fennick::market

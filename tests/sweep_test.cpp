@@ -1,0 +1,378 @@
+// The whole sweep in-process against a fake exchange: row order and content, trade lines,
+// totals, failed downloads, pauses, the shard split and the symbol cap.
+#include <gtest/gtest.h>
+#include <fmt/format.h>
+#include <nlohmann/json.hpp>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <set>
+#include <unistd.h>
+
+#include "app.hpp"
+#include "grid.hpp"
+#include "record_json.hpp"
+#include "rounding.hpp"
+#include "sim/simulate.hpp"
+#include "support/candle_body.hpp"
+#include "support/fake_exchange.hpp"
+#include "support/recording_sleeper.hpp"
+#include "support/sweep_dataset.hpp"
+
+namespace fennick {
+namespace {
+
+using nlohmann::json;
+using testing::FakeExchange;
+using testing::Reply;
+
+constexpr const char* kRunAt = "2026-12-15T04:00:00Z";
+
+std::string slurp(const std::filesystem::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+std::vector<std::string> linesOf(const std::string& text) {
+  std::vector<std::string> lines;
+  std::size_t at = 0;
+  while (at < text.size()) {
+    std::size_t nl = text.find('\n', at);
+    EXPECT_NE(nl, std::string::npos) << "last line without newline";
+    if (nl == std::string::npos) break;
+    lines.push_back(text.substr(at, nl - at));
+    at = nl + 1;
+  }
+  return lines;
+}
+
+class Quiet : public SweepObserver {};
+
+struct SweepRun {
+  int status = -1;
+  std::string out;
+  std::string err;
+  std::vector<std::string> rows;
+  std::vector<std::string> trades;
+  std::vector<std::int64_t> pauses;
+};
+
+class SweepTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dir_ = std::filesystem::temp_directory_path() /
+           ("fennick-sweep-" + std::to_string(::getpid()) + "-" +
+            ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    std::filesystem::remove_all(dir_);
+    std::filesystem::create_directories(dir_);
+  }
+  void TearDown() override { std::filesystem::remove_all(dir_); }
+
+  // Serves `live` selectable symbols among refused ones; downloads listed in `failing`
+  // ("SYM bar") answer an exchange error.
+  void serveMarket(int live, std::set<std::string> failing = {}) {
+    list_ = testing::instrumentList(live, 42);
+    ex_.onInstruments(std::vector<Reply>{Reply(200, testing::instrumentEnvelope(list_))});
+    ex_.onCandles([failing](const std::string& inst, const std::string& bar) {
+      if (failing.contains(inst + " " + bar) || failing.contains("* " + bar) ||
+          failing.contains(inst + " *") || failing.contains("* *")) {
+        return Reply(200, R"({"code":"51001","msg":"Instrument ID doesn't exist","data":[]})");
+      }
+      return Reply(200, testing::candleBodyOf(testing::walkCandles(inst, bar, 300)));
+    });
+  }
+
+  std::vector<std::string> liveSymbolsSorted() const {
+    std::vector<std::string> s;
+    for (const auto& e : list_)
+      if (e.selectable) s.push_back(e.instId);
+    std::sort(s.begin(), s.end());
+    return s;
+  }
+
+  SweepRun run(std::vector<std::string> args, bool withTrades = true) {
+    const auto outPath = dir_ / "rows.jsonl";
+    const auto tradePath = dir_ / "trades.jsonl";
+    args.insert(args.begin(), {"-out", outPath.string()});
+    if (withTrades) args.insert(args.end(), {"-trades-out", tradePath.string()});
+    std::FILE* out = std::tmpfile();
+    std::FILE* err = std::tmpfile();
+    testing::RecordingSleeper sleeper;
+    Quiet quiet;
+    RunEnv env;
+    env.restBase = ex_.base();
+    env.sleep = sleeper.sleeper();
+    env.clock = [] { return std::chrono::system_clock::time_point{}; };
+    env.stdoutFd = fileno(out);
+    env.stderrFd = fileno(err);
+    env.observer = &quiet;
+    SweepRun r;
+    r.status = runFennick(args, env);
+    r.pauses = sleeper.millis();
+    auto readAll = [](std::FILE* f) {
+      std::string s;
+      std::rewind(f);
+      char buf[4096];
+      for (std::size_t n; (n = std::fread(buf, 1, sizeof buf, f)) > 0;) s.append(buf, n);
+      std::fclose(f);
+      return s;
+    };
+    r.out = readAll(out);
+    r.err = readAll(err);
+    r.rows = linesOf(slurp(outPath));
+    if (withTrades) r.trades = linesOf(slurp(tradePath));
+    return r;
+  }
+
+  std::filesystem::path dir_;
+  FakeExchange ex_;
+  std::vector<testing::InstrumentEntry> list_;
+};
+
+// The rows a sweep must write for one successful download, with their trades.
+struct Expected {
+  std::vector<std::string> rows;
+  std::vector<std::string> trades;
+  Summary sum;
+};
+
+void expectDownload(Expected& e, const std::string& runAt, const std::string& host,
+                    const std::string& symbol, const IntervalBar& iv) {
+  const auto candles = testing::walkCandles(symbol, iv.bar, 300);
+  for (std::string_view strategy : kStrategies) {
+    for (double th : kThresholds) {
+      sim::SimResult res = sim::simulate(candles, strategy, th);
+      Row row;
+      row.RunAt = runAt;
+      row.Host = host;
+      row.Provider = "okx_public";
+      row.InstID = symbol;
+      row.Interval = iv.label;
+      row.Strategy = strategy;
+      row.Threshold = th;
+      row.Candles = 300;
+      row.Metrics = res.metrics;
+      e.rows.push_back(*encodeRow(row));
+      for (Trade t : res.trades) {
+        t.RunAt = runAt;
+        t.Host = host;
+        t.Provider = "okx_public";
+        t.InstID = symbol;
+        t.Interval = iv.label;
+        t.Strategy = strategy;
+        t.Threshold = th;
+        e.trades.push_back(*encodeTrade(t));
+      }
+      e.sum.Combos += 1;
+      e.sum.Trades += res.metrics.Trades;
+      e.sum.Wins += res.metrics.Wins;
+      e.sum.Losses += res.metrics.Losses;
+      e.sum.RealizedROI += res.metrics.RealizedROI;
+    }
+  }
+}
+
+TEST_F(SweepTest, FullRunWritesEveryCombinationInOrderWithItsTrades) {
+  serveMarket(3);
+  SweepRun r = run({});
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.err, "");
+
+  const json summary = json::parse(r.out);
+  const std::string host = summary["host"];
+  const std::string runAt = summary["run_at"];
+  Expected e;
+  for (const std::string& sym : liveSymbolsSorted())
+    for (const IntervalBar& iv : kIntervals) expectDownload(e, runAt, host, sym, iv);
+
+  ASSERT_EQ(r.rows.size(), 3u * 168u);
+  EXPECT_EQ(r.rows, e.rows);
+  EXPECT_EQ(r.trades, e.trades);
+  EXPECT_GT(e.sum.Trades, 0) << "the dataset should make the strategies trade";
+
+  // Per row, its trade lines follow in the trade file: as many as "trades", adding up to the
+  // row's realized ROI.
+  std::size_t t = 0;
+  for (const std::string& line : r.rows) {
+    const json row = json::parse(line);
+    double sumRoi = 0;
+    for (std::int64_t k = 0; k < row["metrics"]["trades"].get<std::int64_t>(); ++k, ++t) {
+      ASSERT_LT(t, r.trades.size());
+      const json tr = json::parse(r.trades[t]);
+      for (const char* key : {"run_at", "host", "provider", "inst_id", "interval", "strategy"})
+        EXPECT_EQ(tr[key], row[key]) << key;
+      EXPECT_EQ(tr["threshold"].get<double>(), row["threshold"].get<double>());
+      sumRoi += tr["realized_roi_pct"].get<double>();
+    }
+    EXPECT_EQ(round2(sumRoi), row["metrics"]["realized_roi_pct"].get<double>());
+  }
+  EXPECT_EQ(t, r.trades.size());
+
+  Summary want;
+  want.RunAt = runAt;
+  want.Host = host;
+  want.Shard = 0;
+  want.Shards = 1;
+  want.Symbols = 3;
+  want.Combos = e.sum.Combos;
+  want.Failed = 0;
+  want.Trades = e.sum.Trades;
+  want.Wins = e.sum.Wins;
+  want.Losses = e.sum.Losses;
+  want.RealizedROI = round2(e.sum.RealizedROI);
+  want.Output = (dir_ / "rows.jsonl").string();
+  EXPECT_EQ(r.out, *encodeSummaryIndented(want) + "\n");
+  EXPECT_EQ(want.Combos / 24 + want.Failed, 7 * want.Symbols);
+
+  // One 80 ms pause after every successful download, the last one included; nothing else.
+  EXPECT_EQ(r.pauses, std::vector<std::int64_t>(21, 80));
+  EXPECT_EQ(ex_.candleRequests(), 21);
+  EXPECT_EQ(ex_.instrumentRequests(), 1);
+  // The candle downloads share one connection; the instrument list has its own.
+  EXPECT_EQ(ex_.connectionCount(), 2);
+
+  // Every request asks for 300 candles with the bar code, never the label.
+  std::set<std::string> bars;
+  for (const auto& req : ex_.requests()) {
+    if (req.path != testing::kCandlesPathOnly) continue;
+    EXPECT_EQ(req.params.at("limit"), "300");
+    bars.insert(req.params.at("bar"));
+  }
+  EXPECT_EQ(bars, (std::set<std::string>{"1m", "3m", "5m", "15m", "30m", "1H", "2H"}));
+}
+
+TEST_F(SweepTest, OneFailedIntervalBecomesOneErrorRowAndLeavesTheOthersAlone) {
+  serveMarket(2, {"* 2H"});
+  SweepRun r = run({});
+  ASSERT_EQ(r.status, 0) << r.err;
+  ASSERT_EQ(r.rows.size(), 2u * (6 * 24 + 1));
+  const json err = json::parse(r.rows[6 * 24]);
+  EXPECT_EQ(r.rows[6 * 24],
+            fmt::format(R"({{"run_at":"{}","host":{},"provider":"okx_public","inst_id":"{}",)"
+                        R"("interval":"2h","strategy":"","threshold":0,"candles":0,"metrics":)"
+                        R"({{"trades":0,"wins":0,"losses":0,"win_rate":0,"realized_roi_pct":0,)"
+                        R"("max_drawdown_pct":0}},"error":"okx code=51001 msg=Instrument ID )"
+                        R"(doesn't exist"}})",
+                        err["run_at"].get<std::string>(), err["host"].dump(),
+                        liveSymbolsSorted()[0]));
+  const json summary = json::parse(r.out);
+  EXPECT_EQ(summary["failed"], 2);
+  EXPECT_EQ(summary["combos"], 2 * 6 * 24);
+  // Retries pause 0.5, 1.0, 1.5 s; a failed download gets no 80 ms pause.
+  std::vector<std::int64_t> perSymbol(6, 80);
+  perSymbol.insert(perSymbol.end(), {500, 1000, 1500});
+  std::vector<std::int64_t> want = perSymbol;
+  want.insert(want.end(), perSymbol.begin(), perSymbol.end());
+  EXPECT_EQ(r.pauses, want);
+}
+
+TEST_F(SweepTest, EveryDownloadFailingGivesSevenErrorRowsPerSymbolAndNoSweepPause) {
+  serveMarket(2, {"* *"});
+  SweepRun r = run({});
+  ASSERT_EQ(r.status, 0) << r.err;
+  ASSERT_EQ(r.rows.size(), 14u);
+  for (std::size_t i = 0; i < r.rows.size(); ++i) {
+    const json row = json::parse(r.rows[i]);
+    EXPECT_EQ(row["interval"], kIntervals[i % 7].label);
+    EXPECT_EQ(row["inst_id"], liveSymbolsSorted()[i / 7]);
+    EXPECT_TRUE(row.contains("error"));
+  }
+  EXPECT_TRUE(r.trades.empty());
+  for (std::int64_t p : r.pauses) EXPECT_NE(p, 80);
+  const json summary = json::parse(r.out);
+  EXPECT_EQ(summary["combos"], 0);
+  EXPECT_EQ(summary["failed"], 14);
+  EXPECT_EQ(summary["symbols"], 2);
+}
+
+TEST_F(SweepTest, NoSelectedSymbolLeavesEmptyFilesAndAZeroSummary) {
+  serveMarket(0);
+  SweepRun r = run({});
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_TRUE(r.rows.empty());
+  EXPECT_TRUE(r.trades.empty());
+  EXPECT_EQ(ex_.candleRequests(), 0);
+  EXPECT_TRUE(r.pauses.empty());
+  const json summary = json::parse(r.out);
+  for (const char* key : {"symbols", "combos", "failed", "trades", "wins", "losses"})
+    EXPECT_EQ(summary[key], 0) << key;
+  EXPECT_EQ(summary["realized_roi_pct"].get<double>(), 0.0);
+}
+
+TEST_F(SweepTest, ShardsTogetherWriteTheRowsOfOneUnsplitRunEachOnce) {
+  serveMarket(5);
+  const SweepRun whole = run({}, false);
+  ASSERT_EQ(whole.status, 0);
+  std::multiset<std::string> parts;
+  std::int64_t symbols = 0;
+  for (int shard = 0; shard < 3; ++shard) {
+    SweepRun r = run({"-shard", std::to_string(shard), "-shards", "3"}, false);
+    ASSERT_EQ(r.status, 0) << r.err;
+    parts.insert(r.rows.begin(), r.rows.end());
+    const json summary = json::parse(r.out);
+    EXPECT_EQ(summary["shard"], shard);
+    EXPECT_EQ(summary["shards"], 3);
+    symbols += summary["symbols"].get<std::int64_t>();
+  }
+  EXPECT_EQ(symbols, 5);
+  EXPECT_EQ(parts, std::multiset<std::string>(whole.rows.begin(), whole.rows.end()));
+  EXPECT_EQ(std::set<std::string>(whole.rows.begin(), whole.rows.end()).size(), whole.rows.size());
+}
+
+TEST_F(SweepTest, MaxSymbolsKeepsTheSymbolsThatSortFirst) {
+  serveMarket(6);
+  SweepRun r = run({"-max-symbols", "2"}, false);
+  ASSERT_EQ(r.status, 0);
+  std::vector<std::string> seen;
+  for (const std::string& line : r.rows) {
+    std::string inst = json::parse(line)["inst_id"];
+    if (seen.empty() || seen.back() != inst) seen.push_back(inst);
+  }
+  const auto sorted = liveSymbolsSorted();
+  EXPECT_EQ(seen, (std::vector<std::string>{sorted[0], sorted[1]}));
+  EXPECT_EQ(json::parse(r.out)["symbols"], 2);
+}
+
+TEST_F(SweepTest, SummaryIsTheSameWithAndWithoutTradeLines) {
+  serveMarket(2);
+  SweepRun with = run({}, true);
+  SweepRun without = run({}, false);
+  ASSERT_EQ(with.status, 0);
+  ASSERT_EQ(without.status, 0);
+  EXPECT_EQ(with.out, without.out);
+  EXPECT_EQ(with.rows, without.rows);
+  EXPECT_FALSE(with.trades.empty());
+}
+
+TEST_F(SweepTest, OutputThatCannotBeWrittenIsReportedAndFailsTheRun) {
+  serveMarket(1);
+  if (!std::filesystem::exists("/dev/full")) GTEST_SKIP() << "no /dev/full";
+  std::FILE* out = std::tmpfile();
+  std::FILE* err = std::tmpfile();
+  testing::RecordingSleeper sleeper;
+  Quiet quiet;
+  RunEnv env;
+  env.restBase = ex_.base();
+  env.sleep = sleeper.sleeper();
+  env.stdoutFd = fileno(out);
+  env.stderrFd = fileno(err);
+  env.observer = &quiet;
+  const std::vector<std::string> args{"-out", "/dev/full"};
+  EXPECT_EQ(runFennick(args, env), 1);
+  std::rewind(err);
+  char buf[512] = {};
+  std::fread(buf, 1, sizeof buf - 1, err);
+  EXPECT_NE(std::string(buf).find("/dev/full"), std::string::npos) << buf;
+  std::rewind(out);
+  char sbuf[1024] = {};
+  std::fread(sbuf, 1, sizeof sbuf - 1, out);
+  // The run still completes and reports its totals.
+  EXPECT_EQ(json::parse(sbuf)["combos"], 168);
+  std::fclose(out);
+  std::fclose(err);
+}
+
+}  // namespace
+}  // namespace fennick
