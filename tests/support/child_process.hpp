@@ -14,7 +14,9 @@ struct ChildResult {
   std::string err;
 };
 
+// `stderrFd`, when not -1, is handed to the child as its standard error instead of a capture
+// (for example the slave side of a pseudo-terminal); `err` then stays empty.
 ChildResult runChild(const std::string& program, const std::vector<std::string>& args,
-                     const std::map<std::string, std::string>& extraEnv = {});
+                     const std::map<std::string, std::string>& extraEnv = {}, int stderrFd = -1);
 
 }  // namespace fennick::testing

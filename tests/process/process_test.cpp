@@ -1,0 +1,171 @@
+// The built programs run as separate processes: exit statuses, standard error, output files and
+// the status line that appears only when standard error is a terminal.
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include <fcntl.h>
+#include <filesystem>
+#include <fstream>
+#include <pty.h>
+#include <unistd.h>
+
+#include "support/candle_body.hpp"
+#include "support/child_process.hpp"
+#include "support/fake_exchange.hpp"
+#include "support/sweep_dataset.hpp"
+
+namespace fennick {
+namespace {
+
+using testing::FakeExchange;
+using testing::Reply;
+using testing::runChild;
+
+std::string slurp(const std::filesystem::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+class ProcessTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dir_ = std::filesystem::temp_directory_path() /
+           ("fennick-proc-" + std::to_string(::getpid()) + "-" +
+            ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    std::filesystem::remove_all(dir_);
+    std::filesystem::create_directories(dir_);
+  }
+  void TearDown() override { std::filesystem::remove_all(dir_); }
+
+  void serveMarket(int live) {
+    const auto list = testing::instrumentList(live, 7);
+    ex_.onInstruments(std::vector<Reply>{Reply(200, testing::instrumentEnvelope(list))});
+    ex_.onCandles([](const std::string& inst, const std::string& bar) {
+      return Reply(200, testing::candleBodyOf(testing::walkCandles(inst, bar, 300)));
+    });
+  }
+
+  std::map<std::string, std::string> envFor(const std::string& base) {
+    return {{"FENNICK_TEST_REST_BASE", base}, {"FENNICK_TEST_PAUSE_SCALE", "0"}};
+  }
+
+  std::filesystem::path dir_;
+  FakeExchange ex_;
+};
+
+TEST_F(ProcessTest, ShippedBinaryAnswersHelpAndRefusesBadFlags) {
+  struct Case {
+    std::vector<std::string> args;
+    int status;
+    const char* errHas;
+  };
+  const std::vector<Case> cases = {
+      {{"-h"}, 0, "-trades-out string"},
+      {{"--help"}, 0, "max symbols per worker, 0 all shard"},
+      {{"-bogus"}, 2, "bogus"},
+      {{"-shard", "x"}, 2, "-shard"},
+      {{"-out"}, 2, "-out"},
+  };
+  for (const Case& c : cases) {
+    const auto r = runChild(FENNICK_SHIPPED, c.args);
+    EXPECT_EQ(r.exitCode, c.status) << c.args[0];
+    EXPECT_EQ(r.out, "") << c.args[0];
+    EXPECT_NE(r.err.find(c.errHas), std::string::npos) << c.args[0] << ": " << r.err;
+  }
+}
+
+TEST_F(ProcessTest, UnreachableExchangeStopsBeforeAnyFileIsTouched) {
+  const auto out = dir_ / "sweep.jsonl";
+  std::ofstream(out) << "previous run\n";
+  const std::string base = testing::closedBase();
+  const auto r = runChild(FENNICK_UNDER_TEST, {"-out", out.string()}, envFor(base));
+  EXPECT_EQ(r.exitCode, 2);
+  EXPECT_EQ(r.out, "");
+  const std::string want = "fetch instruments failed: GET \"" + base +
+                           "/api/v5/public/instruments?instType=SWAP\": ";
+  EXPECT_EQ(r.err.rfind(want, 0), 0u) << r.err;
+  EXPECT_EQ(r.err.back(), '\n');
+  EXPECT_EQ(slurp(out), "previous run\n");
+}
+
+TEST_F(ProcessTest, OutputInAMissingDirectoryStopsWithStatusTwo) {
+  serveMarket(1);
+  const auto out = dir_ / "missing" / "sweep.jsonl";
+  const auto r = runChild(FENNICK_UNDER_TEST, {"-out", out.string()}, envFor(ex_.base()));
+  EXPECT_EQ(r.exitCode, 2);
+  EXPECT_EQ(r.out, "");
+  EXPECT_NE(r.err.find(out.string()), std::string::npos) << r.err;
+  EXPECT_EQ(ex_.instrumentRequests(), 1);
+  EXPECT_EQ(ex_.candleRequests(), 0);
+}
+
+TEST_F(ProcessTest, FullRunWritesFilesAndSummaryAndKeepsStderrSilent) {
+  serveMarket(2);
+  const auto out = dir_ / "rows.jsonl";
+  const auto trades = dir_ / "trades.jsonl";
+  const auto r = runChild(FENNICK_UNDER_TEST,
+                          {"-out", out.string(), "-trades-out", trades.string(), "ignored"},
+                          envFor(ex_.base()));
+  ASSERT_EQ(r.exitCode, 0) << r.err;
+  EXPECT_EQ(r.err, "");  // standard error is a file here: no status line
+  const auto summary = nlohmann::json::parse(r.out);
+  EXPECT_EQ(summary["symbols"], 2);
+  EXPECT_EQ(summary["combos"], 2 * 168);
+  EXPECT_EQ(summary["output"], out.string());
+  EXPECT_EQ(r.out.back(), '\n');
+  const std::string rows = slurp(out);
+  EXPECT_EQ(std::count(rows.begin(), rows.end(), '\n'), 2 * 168);
+  const std::string tradeText = slurp(trades);
+  EXPECT_EQ(std::count(tradeText.begin(), tradeText.end(), '\n'),
+            summary["trades"].get<std::int64_t>());
+}
+
+TEST_F(ProcessTest, StatusLineOnATerminalLeavesStdoutAndFilesUnchanged) {
+  serveMarket(2);
+  const auto plainOut = dir_ / "plain.jsonl";
+  const auto plain =
+      runChild(FENNICK_UNDER_TEST, {"-out", plainOut.string()}, envFor(ex_.base()));
+  ASSERT_EQ(plain.exitCode, 0);
+
+  int master = -1;
+  int slave = -1;
+  ASSERT_EQ(::openpty(&master, &slave, nullptr, nullptr, nullptr), 0);
+  const auto ttyOut = dir_ / "tty.jsonl";
+  auto env = envFor(ex_.base());
+  const auto tty = runChild(FENNICK_UNDER_TEST, {"-out", ttyOut.string()}, env, slave);
+  ::close(slave);
+  std::string screen;
+  ::fcntl(master, F_SETFL, O_NONBLOCK);
+  char buf[4096];
+  for (ssize_t n; (n = ::read(master, buf, sizeof buf)) > 0;) screen.append(buf, n);
+  ::close(master);
+
+  ASSERT_EQ(tty.exitCode, 0);
+  EXPECT_NE(screen.find("symbols"), std::string::npos) << screen;
+  EXPECT_NE(screen.find("rows"), std::string::npos) << screen;
+  // The line is cleared before the summary is printed.
+  EXPECT_EQ(screen.substr(screen.size() - 4), "\r\x1b[K") << screen;
+
+  auto withoutRunAt = [](std::string text) {
+    auto j = nlohmann::json::parse(text);
+    j.erase("run_at");
+    j.erase("output");
+    return j;
+  };
+  EXPECT_EQ(withoutRunAt(tty.out), withoutRunAt(plain.out));
+  auto rowsOf = [](const std::filesystem::path& p) {
+    std::string text = slurp(p);
+    std::vector<nlohmann::json> rows;
+    std::size_t at = 0;
+    for (std::size_t nl; (nl = text.find('\n', at)) != std::string::npos; at = nl + 1) {
+      auto j = nlohmann::json::parse(text.substr(at, nl - at));
+      j.erase("run_at");
+      rows.push_back(j);
+    }
+    return rows;
+  };
+  EXPECT_EQ(rowsOf(ttyOut), rowsOf(plainOut));
+}
+
+}  // namespace
+}  // namespace fennick

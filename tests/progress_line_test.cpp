@@ -1,0 +1,73 @@
+// The terminal status line: its text, the estimate of the time left, the redraw throttle and
+// the clearing before the summary.
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include "progress_line.hpp"
+
+namespace fennick {
+namespace {
+
+using namespace std::chrono_literals;
+
+struct Pipe {
+  int fds[2] = {-1, -1};
+  Pipe() {
+    EXPECT_EQ(::pipe(fds), 0);
+    ::fcntl(fds[0], F_SETFL, O_NONBLOCK);
+  }
+  ~Pipe() {
+    ::close(fds[0]);
+    ::close(fds[1]);
+  }
+  std::string drain() {
+    std::string s;
+    char buf[4096];
+    for (ssize_t n; (n = ::read(fds[0], buf, sizeof buf)) > 0;) s.append(buf, n);
+    return s;
+  }
+};
+
+TEST(ProgressLine, ShowsProgressAndEstimatesTheTimeLeft) {
+  Pipe pipe;
+  auto now = std::chrono::steady_clock::time_point{};
+  ProgressLine line(pipe.fds[1], [&] { return now; });
+  line.sweepStarting(2);
+  EXPECT_EQ(line.text(),
+            "fennick: 0/2 symbols | failed 0 | rows 0 | 0:00 elapsed, ~--:-- left");
+  line.downloadStarting(0, "BTC-USDT-SWAP", "1m");
+  now += 2s;
+  line.downloadDone(false, 24);
+  line.downloadStarting(0, "BTC-USDT-SWAP", "3m");
+  now += 2s;
+  line.downloadDone(true, 25);
+  // 2 of 14 downloads in 4 s: 12 more at 2 s each.
+  EXPECT_EQ(line.text(),
+            "fennick: 0/2 symbols BTC-USDT-SWAP 3m | failed 1 | rows 25 | 0:04 elapsed, ~0:24 left");
+  line.symbolDone(1);
+  EXPECT_EQ(line.text().rfind("fennick: 1/2 symbols", 0), 0u);
+}
+
+TEST(ProgressLine, RedrawsAtMostFourTimesASecondAndClearsAtTheEnd) {
+  Pipe pipe;
+  auto now = std::chrono::steady_clock::time_point{};
+  ProgressLine line(pipe.fds[1], [&] { return now; });
+  line.sweepStarting(1);
+  for (int i = 0; i < 10; ++i) line.downloadDone(false, i);  // all within the same instant
+  std::string drawn = pipe.drain();
+  EXPECT_EQ(std::count(drawn.begin(), drawn.end(), '\r'), 1) << drawn;
+  now += 300ms;
+  line.downloadDone(false, 11);
+  drawn = pipe.drain();
+  EXPECT_EQ(std::count(drawn.begin(), drawn.end(), '\r'), 1);
+  EXPECT_NE(drawn.find("rows 11"), std::string::npos);
+  line.sweepFinished();
+  EXPECT_EQ(pipe.drain(), "\r\x1b[K");
+  line.sweepFinished();  // nothing left to clear
+  EXPECT_EQ(pipe.drain(), "");
+}
+
+}  // namespace
+}  // namespace fennick
