@@ -24,9 +24,9 @@ std::string realisticBody(int rows) {
     const double low = std::min(open, close) - static_cast<double>(i % 7) * 0.2;
     const double vol = 24.850982 + static_cast<double>(i % 97) * 13.013;
     if (i > 0) body += ',';
-    body += fmt::format(R"(["{}","{:.1f}","{:.1f}","{:.1f}","{:.1f}","{:.6f}","{:.8f}","{:.8f}","1"])",
-                        newest - std::int64_t{60000} * i, open, high, low, close, vol, vol / 100,
-                        vol * close);
+    body += fmt::format(
+        R"(["{}","{:.1f}","{:.1f}","{:.1f}","{:.1f}","{:.6f}","{:.8f}","{:.8f}","1"])",
+        newest - std::int64_t{60000} * i, open, high, low, close, vol, vol / 100, vol * close);
     price = close;
   }
   body += "]}";

@@ -95,9 +95,15 @@ void simulateOnce(benchmark::State& state, std::string_view strategy) {
   state.counters["trades"] = static_cast<double>(trades);
 }
 
-void BM_SimulateBaselineLong(benchmark::State& state) { simulateOnce(state, "strategy1_baseline"); }
-void BM_SimulateRefinedLong(benchmark::State& state) { simulateOnce(state, "strategy1_refined"); }
-void BM_SimulateShort(benchmark::State& state) { simulateOnce(state, "strategy2_baseline"); }
+void BM_SimulateBaselineLong(benchmark::State& state) {
+  simulateOnce(state, "strategy1_baseline");
+}
+void BM_SimulateRefinedLong(benchmark::State& state) {
+  simulateOnce(state, "strategy1_refined");
+}
+void BM_SimulateShort(benchmark::State& state) {
+  simulateOnce(state, "strategy2_baseline");
+}
 BENCHMARK(BM_SimulateBaselineLong);
 BENCHMARK(BM_SimulateRefinedLong);
 BENCHMARK(BM_SimulateShort);

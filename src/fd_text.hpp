@@ -1,23 +1,13 @@
-// Writing a whole text to a file descriptor (standard output, standard error) in one piece.
-// Short writes and interruptions are finished; the result says whether all of it went out.
+// Messages for standard output and standard error: the whole text in one piece, success or not.
+// For callers that have nothing to do about a failed write but report it in their status.
 #pragma once
 
-#include <cerrno>
 #include <string_view>
-#include <unistd.h>
+
+#include "fd_write.hpp"
 
 namespace fennick {
 
-inline bool writeText(int fd, std::string_view text) {
-  while (!text.empty()) {
-    ssize_t n = ::write(fd, text.data(), text.size());
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return false;
-    }
-    text.remove_prefix(static_cast<std::size_t>(n));
-  }
-  return true;
-}
+inline bool writeText(int fd, std::string_view text) { return writeWhole(fd, text).has_value(); }
 
 }  // namespace fennick

@@ -1,34 +1,46 @@
-// MACD: the difference of two seeded EMAs, its NaN-skipping EMA as signal, and their gap.
-// A difference is taken only where both operands are defined; elsewhere the index stays NaN.
+// MACD in one pass: fast and slow seeded EMAs, their difference, its NaN-skipping EMA as the
+// signal, and the histogram. A difference is taken only where both operands are defined.
 #include "indicators/macd.hpp"
 
 #include <cmath>
 #include <cstddef>
 
-#include "indicators/ema.hpp"
+#include "indicators/ema_state.hpp"
 #include "indicators/nan_math.hpp"
 
 namespace fennick::indicators {
 
 namespace {
 
-std::vector<double> definedDifference(const std::vector<double>& a, const std::vector<double>& b) {
-  std::vector<double> out(a.size(), kNaN);
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    if (!std::isnan(a[i]) && !std::isnan(b[i])) out[i] = a[i] - b[i];
-  }
-  return out;
+double definedDifference(double a, double b) {
+  return std::isnan(a) || std::isnan(b) ? kNaN : a - b;
 }
 
 }  // namespace
 
 MacdSeries macd(std::span<const double> vals, int fast, int slow, int sigp) {
-  const std::vector<double> ef = ema(vals, fast);
-  const std::vector<double> es = ema(vals, slow);
+  const std::size_t n = vals.size();
   MacdSeries m;
-  m.line = definedDifference(ef, es);
-  m.sig = emaSkipNaN(m.line, sigp);
-  m.hist = definedDifference(m.line, m.sig);
+  m.line.assign(n, kNaN);
+  m.sig.assign(n, kNaN);
+  m.hist.assign(n, kNaN);
+  if (fast < 1 || slow < 1) return m;
+
+  // The three running averages are independent chains, so one loop lets them overlap.
+  SeededEma ef(fast);
+  SeededEma es(slow);
+  const bool withSignal = sigp >= 1;
+  NaNSkippingEma sg(withSignal ? sigp : 1);
+  for (std::size_t i = 0; i < n; ++i) {
+    const double f = ef.next(vals[i]);
+    const double s = es.next(vals[i]);
+    const double line = definedDifference(f, s);
+    m.line[i] = line;
+    if (!withSignal) continue;
+    const double sig = sg.next(line);
+    m.sig[i] = sig;
+    m.hist[i] = definedDifference(line, sig);
+  }
   return m;
 }
 

@@ -13,6 +13,8 @@ struct MacdSeries {
   std::vector<double> hist;  // line minus sig
 };
 
+// line = ema(vals, fast) - ema(vals, slow), sig = emaSkipNaN(line, sigp), hist = line - sig,
+// each difference NaN where an operand is NaN; computed in one pass with the same arithmetic.
 MacdSeries macd(std::span<const double> vals, int fast, int slow, int sigp);
 
 }  // namespace fennick::indicators

@@ -143,8 +143,8 @@ class CandleDecoder : public detail::SaxDispatch<CandleDecoder> {
   bool wrongKind(JsonKind k) {
     const char* name = pending_ == Field::Code ? "code" : pending_ == Field::Msg ? "msg" : "data";
     const char* want = pending_ == Field::Data ? "list" : "string";
-    return fail(std::string("json: \"") + name + "\" is " + std::string(kindName(k)) +
-                ", not a " + want);
+    return fail(std::string("json: \"") + name + "\" is " + std::string(kindName(k)) + ", not a " +
+                want);
   }
 
   bool notAnObject(JsonKind k) {

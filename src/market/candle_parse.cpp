@@ -10,7 +10,9 @@
 namespace fennick::market {
 namespace {
 
-bool isDigit(char c) { return c >= '0' && c <= '9'; }
+bool isDigit(char c) {
+  return c >= '0' && c <= '9';
+}
 
 // Where the first significant digit of a valid decimal text stands, as a power of ten:
 // "123" → 2, "0.05" → -2, "1e-400" → -400. Only called for texts with a nonzero digit.

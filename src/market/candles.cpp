@@ -6,6 +6,7 @@
 
 #include <algorithm>
 
+#include "market/attempt_pause.hpp"
 #include "market/envelope_decode.hpp"
 
 namespace fennick::market {
@@ -67,7 +68,7 @@ CandleResult fetchOKXCandles(HttpClient& client, const std::string& base, std::s
     } else {
       lastErr = fmt::format("okx code={} msg={}", resp.Code, resp.Msg);
     }
-    sleep(attempt * kCandlePauseStep);
+    pauseFor(sleep, attempt * kCandlePauseStep);
   }
   if (!ok) return CandleResult{{}, std::move(lastErr)};
   return seriesFromRows(resp.Data);

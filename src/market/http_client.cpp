@@ -27,7 +27,9 @@ namespace {
 
 constexpr long kMaxRedirects = 10;
 
-bool isSuccess(long status) { return status >= 200 && status <= 299; }
+bool isSuccess(long status) {
+  return status >= 200 && status <= 299;
+}
 
 // Collects the body of the final response of one request.
 struct BodySink {
@@ -90,7 +92,8 @@ HttpClient::HttpClient(HttpClientOptions opts) : handle_(std::make_unique<Handle
   setOpt(h.curl, h.setupError, CURLOPT_PROTOCOLS_STR, "http,https", "CURLOPT_PROTOCOLS_STR");
   setOpt(h.curl, h.setupError, CURLOPT_FOLLOWLOCATION, 1L, "CURLOPT_FOLLOWLOCATION");
   setOpt(h.curl, h.setupError, CURLOPT_MAXREDIRS, kMaxRedirects, "CURLOPT_MAXREDIRS");
-  setOpt(h.curl, h.setupError, CURLOPT_REDIR_PROTOCOLS_STR, "http,https", "CURLOPT_REDIR_PROTOCOLS_STR");
+  setOpt(h.curl, h.setupError, CURLOPT_REDIR_PROTOCOLS_STR, "http,https",
+         "CURLOPT_REDIR_PROTOCOLS_STR");
   setOpt(h.curl, h.setupError, CURLOPT_SSL_VERIFYPEER, 1L, "CURLOPT_SSL_VERIFYPEER");
   setOpt(h.curl, h.setupError, CURLOPT_SSL_VERIFYHOST, 2L, "CURLOPT_SSL_VERIFYHOST");
   // Empty text: offer every encoding this libcurl decodes and decode the body transparently.
@@ -119,7 +122,8 @@ std::expected<HttpResponse, std::string> HttpClient::get(const std::string& url,
   char errbuf[CURL_ERROR_SIZE] = {};
 
   setOpt(h.curl, h.setupError, CURLOPT_URL, url.c_str(), "CURLOPT_URL");
-  setOpt(h.curl, h.setupError, CURLOPT_TIMEOUT_MS, static_cast<long>(limit.count()), "CURLOPT_TIMEOUT_MS");
+  setOpt(h.curl, h.setupError, CURLOPT_TIMEOUT_MS, static_cast<long>(limit.count()),
+         "CURLOPT_TIMEOUT_MS");
   setOpt(h.curl, h.setupError, CURLOPT_WRITEDATA, static_cast<void*>(&sink), "CURLOPT_WRITEDATA");
   setOpt(h.curl, h.setupError, CURLOPT_ERRORBUFFER, errbuf, "CURLOPT_ERRORBUFFER");
   const CURLcode rc = h.setupError.empty() ? curl_easy_perform(h.curl) : CURLE_OK;

@@ -4,6 +4,7 @@
 
 #include <fmt/format.h>
 
+#include "market/attempt_pause.hpp"
 #include "market/envelope_decode.hpp"
 #include "market/http_client.hpp"
 
@@ -28,7 +29,7 @@ std::optional<std::string> getJSONWith(const std::string& url, const BodyDecoder
     } else {
       lastErr = fmt::format("http {} {}", got->status, got->body);
     }
-    sleep(attempt * kJsonPauseStep);
+    pauseFor(sleep, attempt * kJsonPauseStep);
   }
   return lastErr;
 }

@@ -19,12 +19,18 @@ enum class JsonKind { Null, Bool, Number, String, Object, Array };
 // The kind with its article, for error texts: "a number", "an object".
 constexpr std::string_view kindName(JsonKind k) {
   switch (k) {
-    case JsonKind::Null: return "null";
-    case JsonKind::Bool: return "a boolean";
-    case JsonKind::Number: return "a number";
-    case JsonKind::String: return "a string";
-    case JsonKind::Object: return "an object";
-    case JsonKind::Array: return "a list";
+    case JsonKind::Null:
+      return "null";
+    case JsonKind::Bool:
+      return "a boolean";
+    case JsonKind::Number:
+      return "a number";
+    case JsonKind::String:
+      return "a string";
+    case JsonKind::Object:
+      return "an object";
+    case JsonKind::Array:
+      return "a list";
   }
   return "a value";
 }

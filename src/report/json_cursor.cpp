@@ -147,16 +147,16 @@ bool JsonCursor::objectKey(std::string_view& key) {
 
 bool JsonCursor::readString(std::string_view key, std::string_view& raw, bool& escaped) {
   skipWhitespace();
-  if (p_ == end_ || *p_ != '"') {
-    return fail(fmt::format("\"{}\" is {}, not a string", key, p_ == end_ ? "missing" : kindName(*p_)));
-  }
+  if (p_ == end_) return syntaxError("expected a value");
+  if (*p_ != '"') return fail(fmt::format("\"{}\" is {}, not a string", key, kindName(*p_)));
   return scanString(raw, escaped);
 }
 
 bool JsonCursor::readDouble(std::string_view key, double& value) {
   skipWhitespace();
-  if (p_ == end_ || !(*p_ == '-' || isDigit(*p_))) {
-    return fail(fmt::format("\"{}\" is {}, not a number", key, p_ == end_ ? "missing" : kindName(*p_)));
+  if (p_ == end_) return syntaxError("expected a value");
+  if (!(*p_ == '-' || isDigit(*p_))) {
+    return fail(fmt::format("\"{}\" is {}, not a number", key, kindName(*p_)));
   }
   std::string_view text;
   bool integral = false;
@@ -170,8 +170,9 @@ bool JsonCursor::readDouble(std::string_view key, double& value) {
 
 bool JsonCursor::readInt(std::string_view key, std::int64_t& value) {
   skipWhitespace();
-  if (p_ == end_ || !(*p_ == '-' || isDigit(*p_))) {
-    return fail(fmt::format("\"{}\" is {}, not an integer", key, p_ == end_ ? "missing" : kindName(*p_)));
+  if (p_ == end_) return syntaxError("expected a value");
+  if (!(*p_ == '-' || isDigit(*p_))) {
+    return fail(fmt::format("\"{}\" is {}, not an integer", key, kindName(*p_)));
   }
   std::string_view text;
   bool integral = false;

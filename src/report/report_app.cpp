@@ -7,7 +7,7 @@
 #include "html_report.hpp"
 #include "input_pass.hpp"
 #include "options.hpp"
-#include "page_file.hpp"
+#include "output_text.hpp"
 #include "report_model.hpp"
 #include "text_report.hpp"
 

@@ -28,22 +28,22 @@ std::string intervalsText(unsigned mask) {
 void appendHeader(std::string& out, const ReportModel& m) {
   std::int64_t mainLines = 0;
   for (const FileStats& f : m.mainFiles) mainLines += f.lines;
-  out += fmt::format("fennick-report: {} ({})", plural(static_cast<std::int64_t>(m.mainFiles.size()), "main file", "main files"),
-                     plural(mainLines, "line", "lines"));
+  out += fmt::format("fennick-report: {} ({})", counted(static_cast<std::int64_t>(m.mainFiles.size()), "main file"),
+                     counted(mainLines, "line"));
   if (m.hasTrades) {
     std::int64_t tradeLines = 0;
     for (const FileStats& f : m.tradeFiles) tradeLines += f.lines;
-    out += fmt::format(", {} ({})", plural(static_cast<std::int64_t>(m.tradeFiles.size()), "trade file", "trade files"),
-                       plural(tradeLines, "line", "lines"));
+    out += fmt::format(", {} ({})", counted(static_cast<std::int64_t>(m.tradeFiles.size()), "trade file"),
+                       counted(tradeLines, "line"));
   }
   out += '\n';
-  out += fmt::format("{}, {}, {} in {}", plural(m.overall.combos, "combination row", "combination rows"),
-                     plural(m.overall.failed, "failed download", "failed downloads"),
-                     plural(m.overall.symbols, "symbol", "symbols"),
-                     plural(static_cast<std::int64_t>(m.runs.size()), "run", "runs"));
-  if (m.hasTrades) out += fmt::format(", {}", plural(m.tradeLines, "trade", "trades"));
-  if (m.badLineCount > 0) out += fmt::format("; {} (listed at the end)", plural(m.badLineCount, "bad line", "bad lines"));
+  out += fmt::format("{}, {}, {} in {}", counted(m.overall.combos, "combination row"),
+                     counted(m.overall.failed, "failed download"),
+                     counted(m.overall.symbols, "symbol"),
+                     counted(static_cast<std::int64_t>(m.runs.size()), "run"));
+  if (m.hasTrades) out += fmt::format(", {}", counted(m.tradeLines, "trade"));
   out += '\n';
+  if (m.badLineCount > 0) out += counted(m.badLineCount, "bad line") + ", listed at the end\n";
 }
 
 void appendLeaderboard(std::string& out, const ReportModel& m, const std::vector<int>& shown) {
@@ -133,9 +133,15 @@ void appendBadLines(std::string& out, const ReportModel& m) {
   out += fmt::format("\nBad lines: {} (not valid rows or trades; left out of every figure above)\n",
                      m.badLineCount);
   for (const BadLine& b : m.badLines) {
-    out += fitWidth(terminalSafe(fmt::format("  {}:{}: {}", b.file, b.line, b.reason)),
-                    kTerminalWidth - 1);
-    out += '\n';
+    // The place stays whole however long the path; a reason that does not fit beside it goes
+    // on the next line.
+    const std::string place = terminalSafe(fmt::format("  {}:{}:", b.file, b.line));
+    const std::string reason = terminalSafe(b.reason);
+    if (displayWidth(place) + 1 + displayWidth(reason) < kTerminalWidth) {
+      out += place + " " + reason + "\n";
+    } else {
+      out += place + "\n      " + fitWidth(reason, kTerminalWidth - 7) + "\n";
+    }
   }
   if (m.badLineCount > static_cast<std::int64_t>(m.badLines.size())) {
     out += fmt::format("  ... and {} more\n", m.badLineCount - static_cast<std::int64_t>(m.badLines.size()));

@@ -99,6 +99,10 @@ void appendHoldTimes(std::string& out, const ReportModel& m) {
 
 void appendTradeSections(std::string& out, const ReportModel& m, const std::vector<int>& shown) {
   appendTradeFigures(out, m, shown);
+  if (m.tradeLines == 0) {
+    out += "\nExit reasons, take-profit levels, holding times: no trades\n";
+    return;
+  }
   appendExitReasons(out, m);
   appendTpLevels(out, m);
   appendHoldTimes(out, m);

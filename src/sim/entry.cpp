@@ -14,8 +14,8 @@ using indicators::nanMin;
 
 StrategyFlags classifyStrategy(std::string_view strategy) {
   StrategyFlags f;
-  f.isShort = strategy == "strategy2_baseline" || strategy == "strategy2" ||
-              strategy == "strategy_2";
+  f.isShort =
+      strategy == "strategy2_baseline" || strategy == "strategy2" || strategy == "strategy_2";
   f.isRefinedLong = strategy == "strategy1_refined";
   return f;
 }

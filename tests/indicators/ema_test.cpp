@@ -4,6 +4,8 @@
 
 #include <cmath>
 #include <cstddef>
+#include <limits>
+#include <random>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -112,10 +114,66 @@ TEST(EmaSkipNaN, WorkedValues) {
 
 TEST(EmaFamily, FillsWithThePlaceholderNaN) {
   for (double x : ema(std::vector<double>{1.0, 2.0}, 5)) EXPECT_EQ(bitsOf(x), 0x7ff8000000000001u);
-  const std::vector<double> skipped = emaSkipNaN(std::vector<double>{std::nan(""), 1.0, 2.0, std::nan(""), 4.0}, 2);
+  const std::vector<double> skipped =
+      emaSkipNaN(std::vector<double>{std::nan(""), 1.0, 2.0, std::nan(""), 4.0}, 2);
   EXPECT_EQ(bitsOf(skipped[0]), 0x7ff8000000000001u);
   EXPECT_EQ(bitsOf(skipped[1]), 0x7ff8000000000001u);
   EXPECT_EQ(bitsOf(skipped[3]), 0x7ff8000000000001u);
+}
+
+// The algorithms written out directly over whole arrays, to hold the running versions to.
+std::vector<double> referenceEma(const std::vector<double>& v, int period) {
+  std::vector<double> out(v.size(), std::nan(""));
+  const auto p = static_cast<std::size_t>(period);
+  if (v.size() < p) return out;
+  double sum = 0;
+  for (std::size_t j = 0; j < p; ++j) sum += v[j];
+  out[p - 1] = sum / static_cast<double>(period);
+  const double k = 2 / static_cast<double>(period + 1);
+  for (std::size_t i = p; i < v.size(); ++i) out[i] = v[i] * k + (1 - k) * out[i - 1];
+  return out;
+}
+
+std::vector<double> referenceEmaSkipNaN(const std::vector<double>& v, int period) {
+  std::vector<double> out(v.size(), std::nan(""));
+  const auto p = static_cast<std::size_t>(period);
+  std::size_t start = 0;
+  while (start < v.size() && std::isnan(v[start])) ++start;
+  if (start == v.size() || v.size() < start + p) return out;
+  double sum = 0;
+  for (std::size_t j = start; j < start + p; ++j) sum += v[j];
+  const std::size_t idx = start + p - 1;
+  out[idx] = sum / static_cast<double>(period);
+  const double k = 2 / static_cast<double>(period + 1);
+  for (std::size_t i = idx + 1; i < v.size(); ++i) {
+    if (!std::isnan(v[i])) out[i] = v[i] * k + (1 - k) * out[i - 1];
+  }
+  return out;
+}
+
+TEST(EmaFamily, MatchesTheWholeArrayAlgorithmsBitForBit) {
+  std::mt19937_64 g(42);
+  auto uniform = [&g] { return static_cast<double>(g() >> 11) * 0x1.0p-53; };
+  for (int round = 0; round < 400; ++round) {
+    const std::size_t n = g() % 90;
+    std::vector<double> v;
+    double x = 1 + 1000 * uniform();
+    for (std::size_t i = 0; i < n; ++i) {
+      x *= 0.97 + 0.06 * uniform();
+      v.push_back(x);
+    }
+    // Sprinkle NaN and infinite values into some series, leading NaN into others.
+    const std::size_t holes = n == 0 ? 0 : g() % 3;
+    for (std::size_t h = 0; h < holes; ++h) {
+      v[g() % n] = (g() % 4 == 0) ? std::numeric_limits<double>::infinity() : std::nan("");
+    }
+    const std::size_t lead = n == 0 ? 0 : g() % (n / 3 + 1);
+    for (std::size_t i = 0; i < lead; ++i) v[i] = std::nan("");
+    const int period = 1 + static_cast<int>(g() % 30);
+    SCOPED_TRACE(::testing::Message() << "round " << round << " n " << n << " period " << period);
+    EXPECT_TRUE(seriesMatch(ema(v, period), referenceEma(v, period)));
+    EXPECT_TRUE(seriesMatch(emaSkipNaN(v, period), referenceEmaSkipNaN(v, period)));
+  }
 }
 
 TEST(EmaFamily, NonPositivePeriodGivesNaNThroughout) {

@@ -4,6 +4,8 @@
 
 #include <cmath>
 #include <cstddef>
+#include <limits>
+#include <random>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -122,10 +124,14 @@ TEST(Macd, FirstDefinedIndicesOfTheSimulatorSeries) {
       std::size_t first;
     };
     const std::vector<Row> rows = {
-        {"rsis", rsi(closes, 14), 14},    {"ef", ema(closes, 12), 11},
-        {"es", ema(closes, 26), 25},      {"line", m.line, 25},
-        {"sig", m.sig, 33},               {"hist", m.hist, 33},
-        {"ema20", ema(closes, 20), 19},   {"ema50", ema(closes, 50), 49},
+        {"rsis", rsi(closes, 14), 14},
+        {"ef", ema(closes, 12), 11},
+        {"es", ema(closes, 26), 25},
+        {"line", m.line, 25},
+        {"sig", m.sig, 33},
+        {"hist", m.hist, 33},
+        {"ema20", ema(closes, 20), 19},
+        {"ema50", ema(closes, 50), 49},
     };
     for (const Row& r : rows) {
       SCOPED_TRACE(r.name);
@@ -174,6 +180,58 @@ TEST(Macd, ConstantSeries) {
     EXPECT_NEAR(tenth.sig[i], 0, 1e-15);
     EXPECT_NEAR(tenth.hist[i], 0, 1e-15);
   }
+}
+
+std::vector<double> definedDifference(const std::vector<double>& a, const std::vector<double>& b) {
+  std::vector<double> out(a.size(), std::nan(""));
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    if (!std::isnan(a[i]) && !std::isnan(b[i])) out[i] = a[i] - b[i];
+  }
+  return out;
+}
+
+// The one-pass MACD gives the bits of the series functions composed step by step.
+TEST(Macd, EqualsTheComposedSeriesBitForBit) {
+  std::mt19937_64 g(7);
+  auto uniform = [&g] { return static_cast<double>(g() >> 11) * 0x1.0p-53; };
+  struct Params {
+    int fast, slow, sigp;
+  };
+  const std::vector<Params> params = {{12, 26, 9}, {2, 3, 2}, {26, 12, 9}, {1, 1, 1},
+                                      {5, 5, 3},   {3, 8, 1}, {12, 26, 40}};
+  for (int round = 0; round < 300; ++round) {
+    const std::size_t n = g() % 120;
+    std::vector<double> v;
+    double x = 0.01 + 500 * uniform();
+    for (std::size_t i = 0; i < n; ++i) {
+      x *= 0.95 + 0.1 * uniform();
+      v.push_back(x);
+    }
+    if (n > 0 && round % 3 == 0) v[g() % n] = std::nan("");
+    if (n > 0 && round % 7 == 0) v[g() % n] = std::numeric_limits<double>::infinity();
+    if (n > 0 && round % 11 == 0) v[g() % n] = 1e307;  // overflows one seed sum, not the other
+    const Params p = params[static_cast<std::size_t>(round) % params.size()];
+    SCOPED_TRACE(::testing::Message() << "round " << round << " n " << n);
+    const MacdSeries m = macd(v, p.fast, p.slow, p.sigp);
+    const std::vector<double> line = definedDifference(ema(v, p.fast), ema(v, p.slow));
+    const std::vector<double> sig = emaSkipNaN(line, p.sigp);
+    EXPECT_TRUE(seriesMatch(m.line, line));
+    EXPECT_TRUE(seriesMatch(m.sig, sig));
+    EXPECT_TRUE(seriesMatch(m.hist, definedDifference(line, sig)));
+  }
+}
+
+TEST(Macd, NonPositivePeriods) {
+  const std::vector<double> v = wandering(40);
+  for (const MacdSeries& m : {macd(v, 0, 26, 9), macd(v, 12, -1, 9)}) {
+    for (std::size_t i = 0; i < v.size(); ++i) {
+      EXPECT_TRUE(std::isnan(m.line[i]) && std::isnan(m.sig[i]) && std::isnan(m.hist[i])) << i;
+    }
+  }
+  const MacdSeries noSignal = macd(v, 12, 26, 0);
+  EXPECT_TRUE(definedFrom(noSignal.line, 25));
+  EXPECT_TRUE(definedFrom(noSignal.sig, v.size()));
+  EXPECT_TRUE(definedFrom(noSignal.hist, v.size()));
 }
 
 TEST(Macd, UndefinedDifferencesUseThePlaceholderNaN) {

@@ -31,10 +31,7 @@ TEST(RsiVal, Table) {
   };
   const std::vector<Case> cases = {
       {0, 0, 100},  // no change at all counts as 100, not 50
-      {1, 0, 100},
-      {1, 1, 50},
-      {0, 1, 0},
-      {3, 1, 75},
+      {1, 0, 100}, {1, 1, 50}, {0, 1, 0}, {3, 1, 75},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(::testing::Message() << "g=" << c.g << " l=" << c.l);
@@ -64,8 +61,26 @@ TEST(Rsi, WorkedValues) {
       {"textbook sample",
        kSample,
        14,
-       {N, N, N, N, N, N, N, N, N, N, N, N, N, N, 70.46413502109705, 66.24961855355505,
-        66.48094183471265, 69.34685316290866, 66.29471265892624, 57.91502067008556}},
+       {N,
+        N,
+        N,
+        N,
+        N,
+        N,
+        N,
+        N,
+        N,
+        N,
+        N,
+        N,
+        N,
+        N,
+        70.46413502109705,
+        66.24961855355505,
+        66.48094183471265,
+        69.34685316290866,
+        66.29471265892624,
+        57.91502067008556}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

@@ -86,30 +86,69 @@ TEST(FetchOKXCandles, RetriesUntilACodeOfZeroDecodes) {
   const std::string numericRow =
       envelopeWithRows("0", "", R"(["1700000040000",1.5,"2","1","1.5","10","0","0","1"])");
   const std::vector<Case> cases = {
-      {"code 1 every time", {{200, makeCandleBody(100, "1", "x")}}, "okx code=1 msg=x", true, 3,
+      {"code 1 every time",
+       {{200, makeCandleBody(100, "1", "x")}},
+       "okx code=1 msg=x",
+       true,
+       3,
        kAllPauses},
-      {"code 00 is not zero", {{200, makeCandleBody(100, "00", "")}}, "okx code=00 msg=", true, 3,
+      {"code 00 is not zero",
+       {{200, makeCandleBody(100, "00", "")}},
+       "okx code=00 msg=",
+       true,
+       3,
        kAllPauses},
       {"html every time", {{502, html, "text/html"}}, htmlError, true, 3, kAllPauses},
-      {"code 1, then success", {{200, makeCandleBody(100, "1", "x")}, {200, good}}, "", true, 2, {500}},
-      {"html, html, success", {{502, html, "text/html"}, {502, html, "text/html"}, {200, good}},
-       "", true, 3, {500, 1000}},
-      {"numeric element fails the attempt", {{200, numericRow}},
-       "json: candle row element is a number, not a string", true, 3, kAllPauses},
+      {"code 1, then success",
+       {{200, makeCandleBody(100, "1", "x")}, {200, good}},
+       "",
+       true,
+       2,
+       {500}},
+      {"html, html, success",
+       {{502, html, "text/html"}, {502, html, "text/html"}, {200, good}},
+       "",
+       true,
+       3,
+       {500, 1000}},
+      {"numeric element fails the attempt",
+       {{200, numericRow}},
+       "json: candle row element is a number, not a string",
+       true,
+       3,
+       kAllPauses},
       {"numeric element, then success", {{200, numericRow}, {200, good}}, "", true, 2, {500}},
-      {"empty body", {{200, ""}},
+      {"empty body",
+       {{200, ""}},
        "[json.exception.parse_error.101] parse error at line 1, column 1: syntax error while "
        "parsing value - unexpected end of input; expected '[', '{', or a literal",
-       true, 3, kAllPauses},
-      {"body cut off in the middle of a row", {{200, good.substr(0, good.size() / 2)}}, "parse error", false, 3,
+       true,
+       3,
        kAllPauses},
-      {"deeply nested body", {{200, R"({"code":"0","x":)" + std::string(100000, '[')}},
-       "json: nesting deeper than 256 levels", true, 3, kAllPauses},
+      {"body cut off in the middle of a row",
+       {{200, good.substr(0, good.size() / 2)}},
+       "parse error",
+       false,
+       3,
+       kAllPauses},
+      {"deeply nested body",
+       {{200, R"({"code":"0","x":)" + std::string(100000, '[')}},
+       "json: nesting deeper than 256 levels",
+       true,
+       3,
+       kAllPauses},
       {"code as a number (captured 404 body)",
        {{404, R"({"code":404,"data":{},"detailMsg":"","msg":"Not Found"})"}},
-       "json: \"code\" is a number, not a string", true, 3, kAllPauses},
-      {"rate limit without data", {{429, R"({"msg":"Too Many Requests","code":"50011"})"}},
-       "okx code=50011 msg=Too Many Requests", true, 3, kAllPauses},
+       "json: \"code\" is a number, not a string",
+       true,
+       3,
+       kAllPauses},
+      {"rate limit without data",
+       {{429, R"({"msg":"Too Many Requests","code":"50011"})"}},
+       "okx code=50011 msg=Too Many Requests",
+       true,
+       3,
+       kAllPauses},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -212,18 +251,18 @@ TEST(FetchOKXCandles, ShortRowsAreSkippedAndUnparsableRowsDropped) {
   std::vector<Candle> newestFirst(series.rbegin(), series.rend());
   std::string rows = rowsOf(newestFirst);
   // Neighbours of good rows that must leave no trace.
-  rows += R"(,["1700000100000","1","2","0.5","1.5"])";               // 5 elements: skipped
-  rows += R"(,[],null)";                                             // empty rows: skipped
-  rows += R"(,["1700000100000","1","2","0.5","1.5","abc"])";         // volume not a number
-  rows += R"(,["1700000100000.0","1","2","0.5","1.5","10"])";        // decimal point
-  rows += R"(,["1.7e12","1","2","0.5","1.5","10"])";                 // exponent
-  rows += R"(,[" 1700000100000","1","2","0.5","1.5","10"])";         // space
-  rows += R"(,["1700000100000","inf","2","0.5","1.5","10"])";        // infinity
-  rows += R"(,["1700000100000","1","nan","0.5","1.5","10"])";        // not a number
-  rows += R"(,["1700000100000","1","2","0x1p1","1.5","10"])";        // hexadecimal
-  rows += R"(,["1700000100000","1","2","0.5","1e999","10"])";        // beyond the range
-  rows += R"(,["1700000100000",null,"2","0.5","1.5","10"])";         // null: empty text
-  rows += R"(,["9223372036854775808","1","2","0.5","1.5","10"])";    // beyond int64
+  rows += R"(,["1700000100000","1","2","0.5","1.5"])";             // 5 elements: skipped
+  rows += R"(,[],null)";                                           // empty rows: skipped
+  rows += R"(,["1700000100000","1","2","0.5","1.5","abc"])";       // volume not a number
+  rows += R"(,["1700000100000.0","1","2","0.5","1.5","10"])";      // decimal point
+  rows += R"(,["1.7e12","1","2","0.5","1.5","10"])";               // exponent
+  rows += R"(,[" 1700000100000","1","2","0.5","1.5","10"])";       // space
+  rows += R"(,["1700000100000","inf","2","0.5","1.5","10"])";      // infinity
+  rows += R"(,["1700000100000","1","nan","0.5","1.5","10"])";      // not a number
+  rows += R"(,["1700000100000","1","2","0x1p1","1.5","10"])";      // hexadecimal
+  rows += R"(,["1700000100000","1","2","0.5","1e999","10"])";      // beyond the range
+  rows += R"(,["1700000100000",null,"2","0.5","1.5","10"])";       // null: empty text
+  rows += R"(,["9223372036854775808","1","2","0.5","1.5","10"])";  // beyond int64
   auto d = download({Reply{200, envelopeWithRows("0", "", rows)}});
   EXPECT_EQ(d.result.error, std::nullopt);
   EXPECT_EQ(d.result.candles, series);
@@ -269,8 +308,8 @@ TEST(FetchOKXCandles, DuplicateOpenTimesAreKeptSideBySideInResponseOrder) {
 
 TEST(FetchOKXCandles, TheRecordPersistsAcrossAttempts) {
   // The second response names no data: the rows of the first attempt stand.
-  auto d = download({Reply{200, makeCandleBody(100, "1", "busy")},
-                     Reply{200, R"({"code":"0","msg":""})"}});
+  auto d = download(
+      {Reply{200, makeCandleBody(100, "1", "busy")}, Reply{200, R"({"code":"0","msg":""})"}});
   EXPECT_EQ(d.result.error, std::nullopt);
   EXPECT_EQ(d.result.candles, makeCandles(100));
   EXPECT_EQ(d.pauses, std::vector<std::int64_t>{500});
@@ -297,8 +336,9 @@ TEST(FetchOKXCandles, RequestAddressIsBuiltOnceAndEncoded) {
     EXPECT_EQ(seen[i].userAgent, "fennick/1.0");
   }
   for (int i = 3; i < 6; ++i) {
-    EXPECT_EQ(seen[i].target,
-              "/api/v5/market/candles?instId=A%20B%2FC%26D%3DE%2BF%25G%3FH%23I%C3%BC&bar=2H&limit=7");
+    EXPECT_EQ(
+        seen[i].target,
+        "/api/v5/market/candles?instId=A%20B%2FC%26D%3DE%2BF%25G%3FH%23I%C3%BC&bar=2H&limit=7");
     EXPECT_EQ(seen[i].params.at("instId"), odd);
     EXPECT_EQ(seen[i].params.at("bar"), "2H");
     EXPECT_EQ(seen[i].params.at("limit"), "7");
@@ -330,8 +370,8 @@ TEST(FetchOKXCandles, OneConnectionServesManyDownloads) {
   {
     HttpClient client = makeCandleClient();
     for (int i = 0; i < 30; ++i) {
-      auto r = fetchOKXCandles(client, ex.base(), kInst, i % 2 ? "1m" : "1H", 300,
-                               sleeper.sleeper());
+      auto r =
+          fetchOKXCandles(client, ex.base(), kInst, i % 2 ? "1m" : "1H", 300, sleeper.sleeper());
       ASSERT_EQ(r.error, std::nullopt);
       ASSERT_EQ(r.candles.size(), 300u);
     }

@@ -45,15 +45,27 @@ TEST(FetchInstruments, Scenarios) {
       {"empty list", {{200, R"({"code":"0","msg":"","data":[]})"}}, {}, "", 1, {}},
       {"two entries, extra keys ignored", {{200, kTwoEntries}}, {kBtc, kInverse}, "", 1, {}},
       {"status 299 is decoded", {{299, kTwoEntries}}, {kBtc, kInverse}, "", 1, {}},
-      {"trailing text after the object", {{200, kTwoEntries + "\n<!-- cached -->"}},
-       {kBtc, kInverse}, "", 1, {}},
+      {"trailing text after the object",
+       {{200, kTwoEntries + "\n<!-- cached -->"}},
+       {kBtc, kInverse},
+       "",
+       1,
+       {}},
       {"null data", {{200, R"({"code":"0","msg":"","data":null})"}}, {}, "", 1, {}},
-      {"code 1 ends at once", {{200, R"({"code":"1","msg":"x","data":[]})"}}, {},
-       "okx code=1 msg=x", 1, {}},
+      {"code 1 ends at once",
+       {{200, R"({"code":"1","msg":"x","data":[]})"}},
+       {},
+       "okx code=1 msg=x",
+       1,
+       {}},
       {"missing code", {{200, R"({"msg":"m","data":[]})"}}, {}, "okx code= msg=m", 1, {}},
       {"code 00", {{200, R"({"code":"00","msg":"","data":[]})"}}, {}, "okx code=00 msg=", 1, {}},
-      {"code with a space", {{200, R"({"code":" 0","msg":"","data":[]})"}}, {},
-       "okx code= 0 msg=", 1, {}},
+      {"code with a space",
+       {{200, R"({"code":" 0","msg":"","data":[]})"}},
+       {},
+       "okx code= 0 msg=",
+       1,
+       {}},
       {"empty code", {{200, R"({"code":"","msg":"","data":[]})"}}, {}, "okx code= msg=", 1, {}},
       {"numeric code fails decoding and is retried",
        {{200, R"({"code":0,"msg":"","data":[]})"}},
@@ -68,9 +80,17 @@ TEST(FetchInstruments, Scenarios) {
        2,
        {700}},
       {"503 with an empty body", {{503, ""}}, {}, "http 503 ", 3, kAllPauses},
-      {"404 with 500 bytes keeps the first 200", {{404, body500}}, {},
-       "http 404 " + body500.substr(0, 200), 3, kAllPauses},
-      {"300 is a failure", {{300, kTwoEntries}}, {}, "http 300 " + kTwoEntries.substr(0, 200), 3,
+      {"404 with 500 bytes keeps the first 200",
+       {{404, body500}},
+       {},
+       "http 404 " + body500.substr(0, 200),
+       3,
+       kAllPauses},
+      {"300 is a failure",
+       {{300, kTwoEntries}},
+       {},
+       "http 300 " + kTwoEntries.substr(0, 200),
+       3,
        kAllPauses},
       {"rate limit with its body",
        {{429, R"({"msg":"Too Many Requests","code":"50011"})"}},
@@ -78,8 +98,12 @@ TEST(FetchInstruments, Scenarios) {
        R"(http 429 {"msg":"Too Many Requests","code":"50011"})",
        3,
        kAllPauses},
-      {"5xx, then success", {{500, "oops"}, {502, ""}, {200, kTwoEntries}}, {kBtc, kInverse}, "",
-       3, {700, 1400}},
+      {"5xx, then success",
+       {{500, "oops"}, {502, ""}, {200, kTwoEntries}},
+       {kBtc, kInverse},
+       "",
+       3,
+       {700, 1400}},
       {"html body on every attempt",
        {{200, "<html><body>Service Unavailable</body></html>", "text/html"}},
        {},
@@ -87,18 +111,26 @@ TEST(FetchInstruments, Scenarios) {
        "parsing value - invalid literal; last read: '<'",
        3,
        kAllPauses},
-      {"empty 200 body", {{200, ""}}, {},
+      {"empty 200 body",
+       {{200, ""}},
+       {},
        "[json.exception.parse_error.101] parse error at line 1, column 1: syntax error while "
        "parsing value - unexpected end of input; expected '[', '{', or a literal",
-       3, kAllPauses},
+       3,
+       kAllPauses},
       {"a failed attempt's fields survive a null in the next",
-       {{200, R"({"code":"5","msg":"m","data":7})"}, {200, R"({"code":null,"msg":null,"data":[]})"}},
+       {{200, R"({"code":"5","msg":"m","data":7})"},
+        {200, R"({"code":null,"msg":null,"data":[]})"}},
        {},
        "okx code=5 msg=m",
        2,
        {700}},
-      {"only the last failure is reported", {{503, "first"}, {200, "{"}, {404, "last"}}, {},
-       "http 404 last", 3, kAllPauses},
+      {"only the last failure is reported",
+       {{503, "first"}, {200, "{"}, {404, "last"}},
+       {},
+       "http 404 last",
+       3,
+       kAllPauses},
   };
   for (const Scenario& c : cases) {
     SCOPED_TRACE(c.name);
@@ -161,8 +193,9 @@ TEST(FetchInstruments, ConnectionDroppedEveryTimeReportsTheTransportFailure) {
   RecordingSleeper sleeper;
   auto got = fetchInstruments(ex.base(), sleeper.sleeper());
   ASSERT_FALSE(got.has_value());
-  EXPECT_EQ(got.error().rfind("GET \"" + ex.base() + "/api/v5/public/instruments?instType=SWAP\": ", 0),
-            0u)
+  EXPECT_EQ(
+      got.error().rfind("GET \"" + ex.base() + "/api/v5/public/instruments?instType=SWAP\": ", 0),
+      0u)
       << got.error();
   EXPECT_EQ(sleeper.millis(), kAllPauses);
 }
@@ -171,8 +204,7 @@ TEST(GetJSON, DestinationHoldsWhatTheAttemptsDecoded) {
   FakeExchange ex;
   ex.on("/doc", replySequence({Reply{200, R"({"code":"7","msg":"first","data":[)" + kBtcEntry +
                                               R"(],"extra":[1,2,{"x":true}],"code":5})"},
-                               Reply{503, "down"},
-                               Reply{200, R"({"msg":"second"})"}}));
+                               Reply{503, "down"}, Reply{200, R"({"msg":"second"})"}}));
   RecordingSleeper sleeper;
   InstrumentResp dst;
   auto err = getJSON(ex.base() + "/doc", dst, sleeper.sleeper());

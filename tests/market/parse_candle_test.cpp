@@ -49,7 +49,10 @@ TEST(ParseOpenTime, AcceptsSignedBase10IntegersOnly) {
       {"++1", std::nullopt},
       {"12a", std::nullopt},
       {"inf", std::nullopt},
-      {std::string("1\0" "2", 3), std::nullopt},
+      {std::string("1\0"
+                   "2",
+                   3),
+       std::nullopt},
   };
   for (const IntCase& c : cases) {
     EXPECT_EQ(parseOpenTime(c.text), c.want) << "text: \"" << c.text << "\"";
@@ -158,9 +161,9 @@ TEST(ParseDecimal, RefusesOtherFormsAndValuesBeyondTheDoubleRange) {
 }
 
 TEST(ParseCandle, ReadsElementsZeroToFiveIntoTheCandle) {
-  const std::vector<std::string> row = {"1747094040000", "102806.1", "102820.4", "102806",
-                                        "102820.4",      "1040.37",  "10.4037",  "1069603.34883",
-                                        "1"};
+  const std::vector<std::string> row = {"1747094040000", "102806.1",      "102820.4",
+                                        "102806",        "102820.4",      "1040.37",
+                                        "10.4037",       "1069603.34883", "1"};
   auto c = parseCandle(row);
   ASSERT_TRUE(c.has_value());
   EXPECT_EQ(*c, (Candle{1747094040000, 102806.1, 102820.4, 102806.0, 102820.4, 1040.37}));

@@ -25,12 +25,18 @@ TEST(ClassifyStrategy, NameTable) {
     bool isRefinedLong;
   };
   const std::vector<Case> cases = {
-      {"strategy1_baseline", false, false}, {"strategy1_refined", false, true},
-      {"strategy2_baseline", true, false},  {"strategy2", true, false},
-      {"strategy_2", true, false},          {"Strategy2_baseline", false, false},
-      {"", false, false},                   {"strategy2 ", false, false},
-      {"STRATEGY2", false, false},          {"strategy1_Refined", false, false},
-      {"strategy1_refined ", false, false}, {"anything", false, false},
+      {"strategy1_baseline", false, false},
+      {"strategy1_refined", false, true},
+      {"strategy2_baseline", true, false},
+      {"strategy2", true, false},
+      {"strategy_2", true, false},
+      {"Strategy2_baseline", false, false},
+      {"", false, false},
+      {"strategy2 ", false, false},
+      {"STRATEGY2", false, false},
+      {"strategy1_Refined", false, false},
+      {"strategy1_refined ", false, false},
+      {"anything", false, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(::testing::Message() << "'" << c.name << "'");
@@ -166,14 +172,12 @@ TEST(EvaluateEntry, FilterTable) {
       {"long hist exactly 0", withLong([](EntryInputs& e) { e.hist = 0; }), baseline, false},
       {"long ignores the trend", withLong([](EntryInputs& e) { e.ema20 = 1; }), baseline, true},
       {"refined in trend", longCross(), refined, true},
-      {"refined ema20 at 0.995 ema50",
-       withLong([](EntryInputs& e) {
+      {"refined ema20 at 0.995 ema50", withLong([](EntryInputs& e) {
          e.ema50 = 200;
          e.ema20 = 0.995 * 200;
        }),
        refined, true},
-      {"refined ema20 just below",
-       withLong([](EntryInputs& e) {
+      {"refined ema20 just below", withLong([](EntryInputs& e) {
          e.ema50 = 200;
          e.ema20 = std::nextafter(0.995 * 200, 0.0);
        }),
@@ -188,8 +192,8 @@ TEST(EvaluateEntry, FilterTable) {
       {"short rsi below 60", withShort([](EntryInputs& e) { e.rsi = 59.99; }), shortFlags, false},
       {"short prev hist exactly 0", withShort([](EntryInputs& e) { e.histPrev = 0; }), shortFlags,
        true},
-      {"short prev hist below 0", withShort([](EntryInputs& e) { e.histPrev = -1e-9; }),
-       shortFlags, false},
+      {"short prev hist below 0", withShort([](EntryInputs& e) { e.histPrev = -1e-9; }), shortFlags,
+       false},
       {"short hist exactly 0", withShort([](EntryInputs& e) { e.hist = 0; }), shortFlags, false},
       {"short side never takes a long cross", longCross(), shortFlags, false},
       {"long side never takes a short cross", shortCross(), baseline, false},
@@ -205,9 +209,9 @@ TEST(EvaluateEntry, FilterTable) {
 TEST(EvaluateEntry, EveryFilteredBarScoresAtLeastPointOne) {
   // mc is 1 whenever the filter holds, so thresholds 0.05 and 0.1 admit every such bar.
   EntryInputs weak = longCross();
-  weak.rsi = 40;        // rcomp 0
-  weak.hist = 1e-12;    // hcomp ~0
-  weak.histPrev = 0;    // scomp ~0
+  weak.rsi = 40;      // rcomp 0
+  weak.hist = 1e-12;  // hcomp ~0
+  weak.histPrev = 0;  // scomp ~0
   const std::optional<EntryScore> s = evaluateEntry(weak, StrategyFlags{}, 0.1);
   ASSERT_TRUE(s.has_value());
   EXPECT_GE(s->conf, 0.1);

@@ -30,10 +30,10 @@ TEST(DetectInterval, SpacingTable) {
     std::string_view label;
   };
   const std::vector<Case> cases = {
-      {60000, "1m"},    {180000, "3m"},  {300000, "5m"},    {900000, "15m"},
-      {1800000, "30m"}, {3600000, "1h"}, {7200000, "2h"},   {120000, ""},
-      {0, ""},          {-60000, ""},    {59999, ""},       {60001, ""},
-      {240000, ""},     {14400000, ""},  {86400000, ""},    {1, ""},
+      {60000, "1m"},    {180000, "3m"},  {300000, "5m"},  {900000, "15m"},
+      {1800000, "30m"}, {3600000, "1h"}, {7200000, "2h"}, {120000, ""},
+      {0, ""},          {-60000, ""},    {59999, ""},     {60001, ""},
+      {240000, ""},     {14400000, ""},  {86400000, ""},  {1, ""},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(::testing::Message() << "spacing " << c.spacing);
@@ -114,10 +114,10 @@ TEST(RefinedParams, Table) {
     std::int64_t bars;
   };
   const std::vector<Case> cases = {
-      {"1m", 7.5, 2.5, 0.2, 60000, 480},    {"3m", 8, 3.8, 0.4, 180000, 360},
-      {"5m", 8, 3.4, 0.3, 300000, 216},     {"30m", 8.5, 4.5, 0.6, 1800000, 96},
-      {"1h", 9, 5, 0.8, 3600000, 72},       {"2h", 9, 5, 0.8, 7200000, 36},
-      {"15m", 9, 4.5, 0.5, 900000, 96},     {"", 9, 4.5, 0.5, 3600000, 24},
+      {"1m", 7.5, 2.5, 0.2, 60000, 480}, {"3m", 8, 3.8, 0.4, 180000, 360},
+      {"5m", 8, 3.4, 0.3, 300000, 216},  {"30m", 8.5, 4.5, 0.6, 1800000, 96},
+      {"1h", 9, 5, 0.8, 3600000, 72},    {"2h", 9, 5, 0.8, 7200000, 36},
+      {"15m", 9, 4.5, 0.5, 900000, 96},  {"", 9, 4.5, 0.5, 3600000, 24},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(::testing::Message() << "label '" << c.label << "'");
@@ -146,11 +146,13 @@ TEST(DeriveMaxHoldBars, EdgeCases) {
       {"measured spacing wins over the label", twoCandles(0, 1800000), "1h", 144},
       {"truncates toward zero", twoCandles(0, 7000000), "2h", 37},  // 37.02...
       {"one millisecond", twoCandles(0, 1), "1m", 28800000},
-      {"huge spacing", twoCandles(std::numeric_limits<std::int64_t>::min(),
-                                  std::numeric_limits<std::int64_t>::max()),
+      {"huge spacing",
+       twoCandles(std::numeric_limits<std::int64_t>::min(),
+                  std::numeric_limits<std::int64_t>::max()),
        "1h", 12},
-      {"huge negative spacing", twoCandles(std::numeric_limits<std::int64_t>::max(),
-                                           std::numeric_limits<std::int64_t>::min()),
+      {"huge negative spacing",
+       twoCandles(std::numeric_limits<std::int64_t>::max(),
+                  std::numeric_limits<std::int64_t>::min()),
        "1h", 0},
   };
   for (const Case& c : cases) {

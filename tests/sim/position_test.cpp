@@ -208,7 +208,12 @@ TEST(PositionStep, BreakEvenLock) {
     std::int64_t tpHits;
   };
   const std::vector<Case> cases = {
-      {"peak 6, worst 0.5 on one bar", {{101.2, 100.1, 100.5}}, "break_even_lock", 0.8, 100.16, 1,
+      {"peak 6, worst 0.5 on one bar",
+       {{101.2, 100.1, 100.5}},
+       "break_even_lock",
+       0.8,
+       100.16,
+       1,
        0},
       {"stop on the same bar wins", {{101.2, 98, 100.5}}, "stop_loss", -9, 98.2, 1, 0},
       {"armed by an earlier bar's peak",
@@ -310,10 +315,18 @@ TEST(PositionStep, EndOfWindow) {
   const double close101 = (101.0 / 100 - 1) * 5 * 100;
   const std::vector<Case> cases = {
       {"long remainder at the close", Side::Long, {101, 100, 101}, "end_of_window", close101, 101},
-      {"short remainder at the close", Side::Short, {101, 100, 101}, "end_of_window",
-       (100 / 101.0 - 1) * 5 * 100, 101},
-      {"partial ladder then the close", Side::Long, {102.4, 101, 101}, "end_of_window",
-       (0 + 10 * 0.34) + (1 - 0.34) * close101, 101},
+      {"short remainder at the close",
+       Side::Short,
+       {101, 100, 101},
+       "end_of_window",
+       (100 / 101.0 - 1) * 5 * 100,
+       101},
+      {"partial ladder then the close",
+       Side::Long,
+       {102.4, 101, 101},
+       "end_of_window",
+       (0 + 10 * 0.34) + (1 - 0.34) * close101,
+       101},
       {"nothing left", Side::Long, {105, 101, 101}, "tp_full", 14.95, 101},
   };
   for (const Case& c : cases) {
@@ -338,9 +351,15 @@ TEST(PositionStep, Excursions) {
   const std::vector<Case> cases = {
       {"long never in gain", Side::Long, {{100, 99, 99.5}, {99.8, 99.2, 99.4}}, 0, -5},
       {"long never in loss", Side::Long, {{101, 100, 100.5}, {100.8, 100.2, 100.4}}, 5, 0},
-      {"short never in gain", Side::Short, {{101, 100, 100.5}}, 0,
+      {"short never in gain",
+       Side::Short,
+       {{101, 100, 100.5}},
+       0,
        round2((100 / 101.0 - 1) * 5 * 100)},
-      {"best and worst over several bars", Side::Long, {{101, 99.5, 100}, {101.5, 99, 100}}, 7.5,
+      {"best and worst over several bars",
+       Side::Long,
+       {{101, 99.5, 100}, {101.5, 99, 100}},
+       7.5,
        -5},
   };
   for (const Case& c : cases) {

@@ -51,8 +51,9 @@ constexpr std::int64_t k2h = 7200000;
     const bool same =
         s.Side == t.Side && s.EntryTime == t.EntryTime && s.ExitTime == t.ExitTime &&
         s.EntryIndex == t.EntryIndex && s.ExitIndex == t.ExitIndex && s.HoldBars == t.HoldBars &&
-        bitsOf(s.EntryPrice) == bitsOf(t.EntryPrice) && bitsOf(s.ExitPrice) == bitsOf(t.ExitPrice) &&
-        bitsOf(s.EntryRSI) == bitsOf(t.EntryRSI) && bitsOf(s.EntryHist) == bitsOf(t.EntryHist) &&
+        bitsOf(s.EntryPrice) == bitsOf(t.EntryPrice) &&
+        bitsOf(s.ExitPrice) == bitsOf(t.ExitPrice) && bitsOf(s.EntryRSI) == bitsOf(t.EntryRSI) &&
+        bitsOf(s.EntryHist) == bitsOf(t.EntryHist) &&
         bitsOf(s.EntrySlope) == bitsOf(t.EntrySlope) &&
         bitsOf(s.Confidence) == bitsOf(t.Confidence) && bitsOf(s.MFE) == bitsOf(t.MFE) &&
         bitsOf(s.MAE) == bitsOf(t.MAE) && bitsOf(s.RealizedROI) == bitsOf(t.RealizedROI) &&
@@ -100,7 +101,8 @@ WalkSpec quietWalk(std::int64_t spacing) {
 }
 
 TEST(Simulate, SeventyNineCandlesGiveTheZeroResultEightyAreSimulated) {
-  const std::optional<std::vector<Candle>> c = tradingWalk(walk(1, 80, k1h), "strategy1_baseline", 0.05);
+  const std::optional<std::vector<Candle>> c =
+      tradingWalk(walk(1, 80, k1h), "strategy1_baseline", 0.05);
   ASSERT_TRUE(c.has_value());
   const SimResult full = simulate(*c, "strategy1_baseline", 0.05);
   EXPECT_GT(full.metrics.Trades, 0);
@@ -149,7 +151,7 @@ TEST(Simulate, RefinedRunsWhereTheGateAllows) {
     double th;
   };
   const std::vector<Case> cases = {
-      {"1m at 0.25", k1m, 0.25}, {"1m at 0.3", k1m, 0.3},  {"1h at 0.5", k1h, 0.5},
+      {"1m at 0.25", k1m, 0.25}, {"1m at 0.3", k1m, 0.3},    {"1h at 0.5", k1h, 0.5},
       {"2h at 0.4", k2h, 0.4},   {"3m at 0.4", 180000, 0.4}, {"30m at 0.05", 1800000, 0.05},
   };
   for (const Case& c : cases) {
@@ -188,7 +190,7 @@ TEST(Simulate, StrategyNamesSelectTheSide) {
 // enter again, and the only position without a trade is one opened on the last bar. Returns the
 // number of closing bars on which the entry condition held as well.
 int expectEntriesMatchTheLoop(const std::vector<Candle>& c, std::string_view strategy, double th,
-                               const SimResult& res) {
+                              const SimResult& res) {
   const std::size_t n = c.size();
   std::vector<double> closes;
   for (const Candle& k : c) closes.push_back(k.Close);
@@ -207,7 +209,8 @@ int expectEntriesMatchTheLoop(const std::vector<Candle>& c, std::string_view str
   for (std::size_t i = 35; i < n; ++i) {
     const std::optional<EntryScore> s = signal(i);
     if (!s) {
-      EXPECT_TRUE(k == res.trades.size() || res.trades[k].EntryIndex != static_cast<std::int64_t>(i))
+      EXPECT_TRUE(k == res.trades.size() ||
+                  res.trades[k].EntryIndex != static_cast<std::int64_t>(i))
           << "trade " << k << " entered on bar " << i << " without an entry signal";
       continue;
     }
@@ -313,7 +316,7 @@ struct Spacing {
 };
 
 const std::vector<Spacing> kSpacings = {
-    {60000, "1m"},    {180000, "3m"}, {300000, "5m"}, {900000, "15m"},
+    {60000, "1m"},    {180000, "3m"},  {300000, "5m"},  {900000, "15m"},
     {1800000, "30m"}, {3600000, "1h"}, {7200000, "2h"}, {120000, ""},
 };
 
@@ -322,10 +325,10 @@ std::vector<WalkSpec> invariantWalks() {
     double vol, swing, period, jumpChance, jumpSize;
   };
   const std::vector<Shape> shapes = {
-      {0.0005, 0.003, 30, 0, 0},      // quiet: positions last until the time stop
-      {0.001, 0, 40, 0.04, 0.02},     // dips on level averages: refined entries, locks
-      {0.002, 0.003, 30, 0.03, 0.04}, // sudden moves: take-profit ladders and stops
-      {0.006, 0.02, 40, 0.02, 0.06},  // volatile swings
+      {0.0005, 0.003, 30, 0, 0},       // quiet: positions last until the time stop
+      {0.001, 0, 40, 0.04, 0.02},      // dips on level averages: refined entries, locks
+      {0.002, 0.003, 30, 0.03, 0.04},  // sudden moves: take-profit ladders and stops
+      {0.006, 0.02, 40, 0.02, 0.06},   // volatile swings
   };
   std::vector<WalkSpec> out;
   std::uint64_t seed = 100;

@@ -25,8 +25,8 @@ std::vector<Candle> makeCandles(int n, std::int64_t newestOpenTime, std::int64_t
 }
 
 std::string candleRowJson(const Candle& c) {
-  return fmt::format(R"(["{}","{}","{}","{}","{}","{}","{}","{}","1"])", c.OpenTime, c.Open,
-                     c.High, c.Low, c.Close, c.Volume, c.Volume * 0.01, c.Volume * c.Close);
+  return fmt::format(R"(["{}","{}","{}","{}","{}","{}","{}","{}","1"])", c.OpenTime, c.Open, c.High,
+                     c.Low, c.Close, c.Volume, c.Volume * 0.01, c.Volume * c.Close);
 }
 
 std::string envelopeWithRows(std::string_view code, std::string_view msg,

@@ -34,7 +34,8 @@ std::vector<Candle> makeCandles(int n, std::int64_t newestOpenTime = kNewestOpen
 std::string candleRowJson(const Candle& c);
 
 // {"code":…,"msg":…,"data":[rows]} with `rowsJson` as the text inside the data list.
-std::string envelopeWithRows(std::string_view code, std::string_view msg, std::string_view rowsJson);
+std::string envelopeWithRows(std::string_view code, std::string_view msg,
+                             std::string_view rowsJson);
 
 // The envelope around `oldestFirst`, written newest first.
 std::string candleBodyOf(const std::vector<Candle>& oldestFirst, std::string_view code = "0",

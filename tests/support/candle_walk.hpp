@@ -17,13 +17,13 @@ struct WalkSpec {
   std::size_t count = 300;
   std::int64_t spacingMs = 3600000;
   double start = 100;
-  double vol = 0.002;       // relative size of one bar's random step
-  double swing = 0;         // amplitude of a slow sine swing, relative
-  double period = 40;       // bars per swing
-  double wickVol = 0.5;     // wick length relative to vol
-  double drift = 0;         // relative trend per bar
-  double jumpChance = 0.04; // chance per bar of a sudden move up or down
-  double jumpSize = 0.03;   // relative size of such a move
+  double vol = 0.002;        // relative size of one bar's random step
+  double swing = 0;          // amplitude of a slow sine swing, relative
+  double period = 40;        // bars per swing
+  double wickVol = 0.5;      // wick length relative to vol
+  double drift = 0;          // relative trend per bar
+  double jumpChance = 0.04;  // chance per bar of a sudden move up or down
+  double jumpSize = 0.03;    // relative size of such a move
 };
 
 // Uniform in [-1, 1) from the raw generator output, independent of library distributions.

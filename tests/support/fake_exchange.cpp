@@ -13,11 +13,11 @@ namespace {
 std::string gzipped(const std::string& body) {
   httplib::detail::gzip_compressor gz;
   std::string out;
-  const bool ok = gz.compress(body.data(), body.size(), /*last=*/true,
-                              [&out](const char* data, std::size_t n) {
-                                out.append(data, n);
-                                return true;
-                              });
+  const bool ok =
+      gz.compress(body.data(), body.size(), /*last=*/true, [&out](const char* data, std::size_t n) {
+        out.append(data, n);
+        return true;
+      });
   if (!ok) throw std::runtime_error("fake exchange: gzip compression failed");
   return out;
 }
@@ -52,7 +52,8 @@ FakeExchange::FakeExchange() {
   server_.set_tcp_nodelay(true);  // no 40 ms stall between the header and body writes
   server_.set_keep_alive_max_count(1000000);
   server_.set_keep_alive_timeout(10);
-  server_.Get(".*", [this](const httplib::Request& req, httplib::Response& res) { serve(req, res); });
+  server_.Get(".*",
+              [this](const httplib::Request& req, httplib::Response& res) { serve(req, res); });
   port_ = server_.bind_to_any_port("127.0.0.1");
   if (port_ <= 0) throw std::runtime_error("fake exchange: cannot bind 127.0.0.1");
   thread_ = std::thread([this] { server_.listen_after_bind(); });
@@ -65,14 +66,18 @@ FakeExchange::~FakeExchange() {
   thread_.join();
 }
 
-std::string FakeExchange::base() const { return "http://127.0.0.1:" + std::to_string(port_); }
+std::string FakeExchange::base() const {
+  return "http://127.0.0.1:" + std::to_string(port_);
+}
 
 void FakeExchange::on(const std::string& path, Handler h) {
   std::lock_guard lock(mu_);
   handlers_[path] = std::move(h);
 }
 
-void FakeExchange::onInstruments(Handler h) { on(kInstrumentsPathOnly, std::move(h)); }
+void FakeExchange::onInstruments(Handler h) {
+  on(kInstrumentsPathOnly, std::move(h));
+}
 
 void FakeExchange::onCandles(CandlesHandler h) {
   on(kCandlesPathOnly, [h = std::move(h)](const httplib::Request& req) {
@@ -125,12 +130,16 @@ void FakeExchange::serve(const httplib::Request& req, httplib::Response& res) {
 
 int FakeExchange::requestCount(const std::string& path) const {
   std::lock_guard lock(mu_);
-  return static_cast<int>(
-      std::count_if(seen_.begin(), seen_.end(), [&](const SeenRequest& s) { return s.path == path; }));
+  return static_cast<int>(std::count_if(seen_.begin(), seen_.end(),
+                                        [&](const SeenRequest& s) { return s.path == path; }));
 }
 
-int FakeExchange::instrumentRequests() const { return requestCount(kInstrumentsPathOnly); }
-int FakeExchange::candleRequests() const { return requestCount(kCandlesPathOnly); }
+int FakeExchange::instrumentRequests() const {
+  return requestCount(kInstrumentsPathOnly);
+}
+int FakeExchange::candleRequests() const {
+  return requestCount(kCandlesPathOnly);
+}
 
 int FakeExchange::connectionCount() const {
   std::lock_guard lock(mu_);

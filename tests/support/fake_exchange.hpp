@@ -32,7 +32,7 @@ struct Reply {
   int status = 200;
   std::string body;
   std::string contentType = "application/json";
-  Headers headers;  // e.g. {"Location", "..."}
+  Headers headers;    // e.g. {"Location", "..."}
   bool gzip = false;  // send the body gzip-compressed with "Content-Encoding: gzip"
   // Announce the whole body's length but send only this many bytes, then drop the connection.
   std::optional<std::size_t> cutAfter;

@@ -13,7 +13,9 @@
 
 namespace fennick::testing {
 
-inline std::uint64_t bitsOf(double x) { return std::bit_cast<std::uint64_t>(x); }
+inline std::uint64_t bitsOf(double x) {
+  return std::bit_cast<std::uint64_t>(x);
+}
 
 // Same bits, or both NaN (of any payload).
 inline bool sameValue(double a, double b) {
@@ -50,9 +52,8 @@ inline ::testing::AssertionResult definedFrom(std::span<const double> s, std::si
   for (std::size_t i = 0; i < s.size(); ++i) {
     const bool want = i >= first;
     if (std::isnan(s[i]) == want) {
-      return ::testing::AssertionFailure()
-             << "index " << i << " is " << (want ? "NaN" : "defined") << ", expected first value at "
-             << first;
+      return ::testing::AssertionFailure() << "index " << i << " is " << (want ? "NaN" : "defined")
+                                           << ", expected first value at " << first;
     }
   }
   return ::testing::AssertionSuccess();

@@ -1,6 +1,6 @@
-// Writing a whole text to a file through one descriptor, which is always closed.
+// Writing a whole text to a descriptor or to a file, which is always closed.
 // Short writes and interruptions are finished; a failed close is an error too.
-#include "page_file.hpp"
+#include "output_text.hpp"
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -40,6 +40,16 @@ std::string failure(std::string_view what, const std::string& path, int error) {
 
 }  // namespace
 
+bool writeAll(int fd, std::string_view text) {
+  while (!text.empty()) {
+    const ssize_t n = ::write(fd, text.data(), text.size());
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) return false;
+    text.remove_prefix(static_cast<std::size_t>(n));
+  }
+  return true;
+}
+
 std::expected<void, std::string> writeWholeFile(const std::string& path, std::string_view text) {
   int raw = -1;
   do {
@@ -47,12 +57,7 @@ std::expected<void, std::string> writeWholeFile(const std::string& path, std::st
   } while (raw < 0 && errno == EINTR);
   if (raw < 0) return std::unexpected(failure("create", path, errno));
   Descriptor fd(raw);
-  while (!text.empty()) {
-    const ssize_t n = ::write(fd.get(), text.data(), text.size());
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) return std::unexpected(failure("write", path, errno));
-    text.remove_prefix(static_cast<std::size_t>(n));
-  }
+  if (!writeAll(fd.get(), text)) return std::unexpected(failure("write", path, errno));
   if (fd.close() != 0) return std::unexpected(failure("write", path, errno));
   return {};
 }

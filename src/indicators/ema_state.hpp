@@ -1,0 +1,78 @@
+// Running EMA states, fed one input at a time, shared by the EMA series and the one-pass MACD.
+// Each answers, index by index, exactly the value its series function defines (NaN before it).
+#pragma once
+
+#include <cmath>
+#include <cstddef>
+
+#include "indicators/nan_math.hpp"
+
+namespace fennick::indicators {
+
+// EMA seeded with the mean of the first `period` inputs (period >= 1). No NaN test: a NaN
+// input makes this and every later value NaN.
+class SeededEma {
+ public:
+  explicit SeededEma(int period)
+      : period_(static_cast<std::size_t>(period)),
+        per_(static_cast<double>(period)),
+        k_(2 / static_cast<double>(period + 1)) {}
+
+  double next(double x) {
+    if (seen_ >= period_) {
+      prev_ = x * k_ + (1 - k_) * prev_;
+      return prev_;
+    }
+    sum_ = sum_ + x;
+    ++seen_;
+    if (seen_ < period_) return kNaN;
+    prev_ = sum_ / per_;
+    return prev_;
+  }
+
+ private:
+  std::size_t period_;
+  double per_;
+  double k_;
+  std::size_t seen_ = 0;
+  double sum_ = 0;
+  double prev_ = kNaN;
+};
+
+// EMA seeded with the mean of the `period` inputs from the first non-NaN one (period >= 1).
+// The seed window is summed without a NaN test; after it a NaN input yields NaN and leaves
+// NaN as the previous value.
+class NaNSkippingEma {
+ public:
+  explicit NaNSkippingEma(int period)
+      : period_(static_cast<std::size_t>(period)),
+        per_(static_cast<double>(period)),
+        k_(2 / static_cast<double>(period + 1)) {}
+
+  double next(double x) {
+    if (seen_ >= period_) {
+      if (std::isnan(x)) {
+        prev_ = kNaN;
+        return kNaN;
+      }
+      prev_ = x * k_ + (1 - k_) * prev_;
+      return prev_;
+    }
+    if (seen_ == 0 && std::isnan(x)) return kNaN;  // not started yet
+    sum_ = sum_ + x;
+    ++seen_;
+    if (seen_ < period_) return kNaN;
+    prev_ = sum_ / per_;
+    return prev_;
+  }
+
+ private:
+  std::size_t period_;
+  double per_;
+  double k_;
+  std::size_t seen_ = 0;
+  double sum_ = 0;
+  double prev_ = kNaN;
+};
+
+}  // namespace fennick::indicators
