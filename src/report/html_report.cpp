@@ -43,6 +43,8 @@ th { background: #f6f6f6; font-weight: 600; }
 .num { text-align: right; white-space: nowrap; }
 td.neg { color: #b2182b; }
 td.err { word-break: break-word; max-width: 760px; }
+td.path { word-break: break-all; max-width: 420px; }
+td.keep { white-space: nowrap; }
 .key span { margin-right: 18px; font-size: 13px; }
 .key svg { vertical-align: -1px; }
 .scroll { overflow-x: auto; }

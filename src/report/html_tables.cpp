@@ -19,8 +19,8 @@ void th(std::string& out, std::string_view text, bool numeric = false) {
   out += "</th>";
 }
 
-void td(std::string& out, std::string_view text) {
-  out += "<td>";
+void td(std::string& out, std::string_view text, std::string_view cls = {}) {
+  out += cls.empty() ? std::string("<td>") : fmt::format("<td class=\"{}\">", cls);
   appendHtml(out, text);
   out += "</td>";
 }
@@ -67,8 +67,8 @@ void appendLeaderboardTable(std::string& out, const ReportModel& m) {
     th(out, h, true);
   }
   if (m.hasTrades) {
-    for (std::string_view h : {"trades in trade files", "profit factor", "expectancy",
-                               "avg bars held", "net ROI", "net ROI / trade"}) {
+    for (std::string_view h :
+         {"trade lines", "profit factor", "expectancy", "avg bars", "net ROI", "net / trade"}) {
       th(out, h, true);
     }
   }
@@ -167,9 +167,9 @@ void appendTotalsTable(std::string& out, const ReportModel& m) {
   out += "</tr></thead><tbody>\n";
   auto line = [&](const RunTotals& t, std::string_view runAt) {
     out += "<tr>";
-    td(out, runAt);
-    td(out, t.host);
-    td(out, t.firstFile);
+    td(out, runAt, "keep");
+    td(out, t.host, "keep");
+    td(out, t.firstFile, "path");
     num(out, t.symbols);
     num(out, t.combos);
     num(out, t.failed);
@@ -239,7 +239,7 @@ void appendBadLineTable(std::string& out, const ReportModel& m) {
   out += "</tr></thead><tbody>\n";
   for (const BadLine& b : m.badLines) {
     out += "<tr>";
-    td(out, b.file);
+    td(out, b.file, "path");
     num(out, b.line);
     out += "<td class=\"err\">";
     appendHtml(out, b.reason);
