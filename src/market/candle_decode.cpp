@@ -2,6 +2,7 @@
 // event by event so that a large body is never held as a document tree.
 #include <utility>
 
+#include "market/candle_fast_decode.hpp"
 #include "market/envelope_decode.hpp"
 #include "market/sax_dispatch.hpp"
 
@@ -161,6 +162,9 @@ class CandleDecoder : public detail::SaxDispatch<CandleDecoder> {
 }  // namespace
 
 std::optional<std::string> decodeCandleResp(std::string_view body, CandleResp& dst) {
+  // The exchange's usual plain bodies take the quick path; everything else, errors included,
+  // goes through the event-driven decoder.
+  if (detail::decodeCandleRespFast(body, dst)) return std::nullopt;
   CandleDecoder d(dst);
   return detail::runSax(body, d);
 }

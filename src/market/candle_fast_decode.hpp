@@ -1,0 +1,19 @@
+// A quick decoder for the candle envelope in the plain form the exchange sends, tried before the
+// general event-driven decoder; it declines anything outside that form without touching the record.
+#pragma once
+
+#include <string_view>
+
+#include "market/candle_resp.hpp"
+
+namespace fennick::market::detail {
+
+// Decodes `body` into `dst` and returns true when the body's first JSON value is an object whose
+// members are only "code", "msg" and "data", each at most once, all strings plain (printable
+// ASCII without backslash escapes), "code" and "msg" strings and "data" a list of lists of
+// strings; JSON whitespace may stand between tokens and text after the object is not read.
+// The record then holds exactly what the general decoder would give. For any other body it
+// returns false and leaves `dst` as it was.
+bool decodeCandleRespFast(std::string_view body, CandleResp& dst);
+
+}  // namespace fennick::market::detail
