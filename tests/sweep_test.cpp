@@ -1,15 +1,15 @@
 // The whole sweep in-process against a fake exchange: row order and content, trade lines,
 // totals, failed downloads, pauses, the shard split and the symbol cap.
-#include <gtest/gtest.h>
 #include <fmt/format.h>
+#include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include <unistd.h>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <map>
 #include <set>
-#include <unistd.h>
 
 #include "app.hpp"
 #include "grid.hpp"
@@ -249,14 +249,14 @@ TEST_F(SweepTest, OneFailedIntervalBecomesOneErrorRowAndLeavesTheOthersAlone) {
   ASSERT_EQ(r.status, 0) << r.err;
   ASSERT_EQ(r.rows.size(), 2u * (6 * 24 + 1));
   const json err = json::parse(r.rows[6 * 24]);
-  EXPECT_EQ(r.rows[6 * 24],
-            fmt::format(R"({{"run_at":"{}","host":{},"provider":"okx_public","inst_id":"{}",)"
-                        R"("interval":"2h","strategy":"","threshold":0,"candles":0,"metrics":)"
-                        R"({{"trades":0,"wins":0,"losses":0,"win_rate":0,"realized_roi_pct":0,)"
-                        R"("max_drawdown_pct":0}},"error":"okx code=51001 msg=Instrument ID )"
-                        R"(doesn't exist"}})",
-                        err["run_at"].get<std::string>(), err["host"].dump(),
-                        liveSymbolsSorted()[0]));
+  EXPECT_EQ(
+      r.rows[6 * 24],
+      fmt::format(R"({{"run_at":"{}","host":{},"provider":"okx_public","inst_id":"{}",)"
+                  R"("interval":"2h","strategy":"","threshold":0,"candles":0,"metrics":)"
+                  R"({{"trades":0,"wins":0,"losses":0,"win_rate":0,"realized_roi_pct":0,)"
+                  R"("max_drawdown_pct":0}},"error":"okx code=51001 msg=Instrument ID )"
+                  R"(doesn't exist"}})",
+                  err["run_at"].get<std::string>(), err["host"].dump(), liveSymbolsSorted()[0]));
   const json summary = json::parse(r.out);
   EXPECT_EQ(summary["failed"], 2);
   EXPECT_EQ(summary["combos"], 2 * 6 * 24);
@@ -344,6 +344,58 @@ TEST_F(SweepTest, SummaryIsTheSameWithAndWithoutTradeLines) {
   EXPECT_EQ(with.out, without.out);
   EXPECT_EQ(with.rows, without.rows);
   EXPECT_FALSE(with.trades.empty());
+}
+
+TEST_F(SweepTest, ARecordTheWriterRefusesIsMissingWhileTheTotalsStillCountIt) {
+  // A bar whose high overflows the ROI arithmetic gives its trade an infinite MFE: that trade
+  // line cannot be written, but its row and the summary still count the trade.
+  list_ = testing::instrumentList(3, 3);
+  std::string symbol;
+  const IntervalBar* spiked_iv = nullptr;
+  std::vector<Candle> candles;
+  sim::SimResult first;
+  for (const std::string& sym : liveSymbolsSorted()) {
+    for (const IntervalBar& iv : kIntervals) {
+      candles = testing::walkCandles(sym, iv.bar, 300);
+      first = sim::simulate(candles, "strategy1_baseline", 0.05);
+      symbol = sym;
+      spiked_iv = &iv;
+      if (!first.trades.empty()) break;
+    }
+    if (!first.trades.empty()) break;
+  }
+  ASSERT_FALSE(first.trades.empty());
+  const auto spike = static_cast<std::size_t>(first.trades[0].EntryIndex + 1);
+  candles[spike].High = 1.7e308;
+  const auto spiked = sim::simulate(candles, "strategy1_baseline", 0.05);
+  ASSERT_EQ(spiked.trades[0].ExitReason, "tp_full");
+
+  ex_.onInstruments(std::vector<Reply>{Reply(200, testing::instrumentEnvelope(list_))});
+  ex_.onCandles([&](const std::string& inst, const std::string& bar) {
+    if (inst == symbol && bar == spiked_iv->bar) return Reply(200, testing::candleBodyOf(candles));
+    return Reply(200, testing::candleBodyOf(testing::walkCandles(inst, bar, 300)));
+  });
+  SweepRun r = run({});
+  ASSERT_EQ(r.status, 0) << r.err;
+  ASSERT_EQ(r.rows.size(), 3u * 168u);
+
+  auto isSpiked = [&](const json& j) {
+    return j["inst_id"] == symbol && j["interval"] == spiked_iv->label;
+  };
+  std::int64_t counted = 0;
+  for (const std::string& line : r.rows) {
+    const json row = json::parse(line);
+    if (isSpiked(row)) counted += row["metrics"]["trades"].get<std::int64_t>();
+  }
+  std::int64_t written = 0;
+  for (const std::string& line : r.trades) written += isSpiked(json::parse(line));
+  EXPECT_GT(counted, written);
+  const json summary = json::parse(r.out);
+  std::int64_t rowTrades = 0;
+  for (const std::string& line : r.rows)
+    rowTrades += json::parse(line)["metrics"]["trades"].get<std::int64_t>();
+  EXPECT_EQ(summary["trades"], rowTrades);
+  EXPECT_LT(static_cast<std::int64_t>(r.trades.size()), rowTrades);
 }
 
 TEST_F(SweepTest, OutputThatCannotBeWrittenIsReportedAndFailsTheRun) {
