@@ -2,11 +2,11 @@
 // Everything that touches the outside world comes in through RunEnv so tests can replace it.
 #pragma once
 
+#include <unistd.h>
 #include <chrono>
 #include <functional>
 #include <span>
 #include <string>
-#include <unistd.h>
 
 #include "pause.hpp"
 #include "sweep.hpp"

@@ -8,6 +8,8 @@
 
 namespace fennick {
 
-inline bool writeText(int fd, std::string_view text) { return writeWhole(fd, text).has_value(); }
+inline bool writeText(int fd, std::string_view text) {
+  return writeWhole(fd, text).has_value();
+}
 
 }  // namespace fennick

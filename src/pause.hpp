@@ -10,6 +10,8 @@ namespace fennick {
 
 using Sleeper = std::function<void(std::chrono::milliseconds)>;
 
-inline void sleepFor(std::chrono::milliseconds d) { std::this_thread::sleep_for(d); }
+inline void sleepFor(std::chrono::milliseconds d) {
+  std::this_thread::sleep_for(d);
+}
 
 }  // namespace fennick

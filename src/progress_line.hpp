@@ -15,7 +15,8 @@ class ProgressLine : public SweepObserver {
   using Clock = std::function<std::chrono::steady_clock::time_point()>;
 
   // Draws on `fd`; the caller decides that `fd` is a terminal.
-  explicit ProgressLine(int fd, Clock clock = [] { return std::chrono::steady_clock::now(); });
+  explicit ProgressLine(
+      int fd, Clock clock = [] { return std::chrono::steady_clock::now(); });
 
   void sweepStarting(std::size_t symbols) override;
   void downloadStarting(std::size_t symbolIndex, const std::string& symbol,

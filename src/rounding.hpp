@@ -6,11 +6,21 @@
 
 namespace fennick {
 
-inline double roundScaled(double x, double factor) { return std::round(x * factor) / factor; }
+inline double roundScaled(double x, double factor) {
+  return std::round(x * factor) / factor;
+}
 
-inline double round2(double x) { return roundScaled(x, 100.0); }
-inline double round4(double x) { return roundScaled(x, 10000.0); }
-inline double round6(double x) { return roundScaled(x, 1000000.0); }
-inline double roundPrice(double x) { return roundScaled(x, 100000000.0); }
+inline double round2(double x) {
+  return roundScaled(x, 100.0);
+}
+inline double round4(double x) {
+  return roundScaled(x, 10000.0);
+}
+inline double round6(double x) {
+  return roundScaled(x, 1000000.0);
+}
+inline double roundPrice(double x) {
+  return roundScaled(x, 100000000.0);
+}
 
 }  // namespace fennick

@@ -35,8 +35,7 @@ TEST(ProgressLine, ShowsProgressAndEstimatesTheTimeLeft) {
   auto now = std::chrono::steady_clock::time_point{};
   ProgressLine line(pipe.fds[1], [&] { return now; });
   line.sweepStarting(2);
-  EXPECT_EQ(line.text(),
-            "fennick: 0/2 symbols | failed 0 | rows 0 | 0:00 elapsed, ~--:-- left");
+  EXPECT_EQ(line.text(), "fennick: 0/2 symbols | failed 0 | rows 0 | 0:00 elapsed, ~--:-- left");
   line.downloadStarting(0, "BTC-USDT-SWAP", "1m");
   now += 2s;
   line.downloadDone(false, 24);
@@ -44,8 +43,9 @@ TEST(ProgressLine, ShowsProgressAndEstimatesTheTimeLeft) {
   now += 2s;
   line.downloadDone(true, 25);
   // 2 of 14 downloads in 4 s: 12 more at 2 s each.
-  EXPECT_EQ(line.text(),
-            "fennick: 0/2 symbols BTC-USDT-SWAP 3m | failed 1 | rows 25 | 0:04 elapsed, ~0:24 left");
+  EXPECT_EQ(
+      line.text(),
+      "fennick: 0/2 symbols BTC-USDT-SWAP 3m | failed 1 | rows 25 | 0:04 elapsed, ~0:24 left");
   line.symbolDone(1);
   EXPECT_EQ(line.text().rfind("fennick: 1/2 symbols", 0), 0u);
 }

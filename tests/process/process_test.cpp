@@ -4,10 +4,10 @@
 #include <nlohmann/json.hpp>
 
 #include <fcntl.h>
-#include <filesystem>
-#include <fstream>
 #include <pty.h>
 #include <unistd.h>
+#include <filesystem>
+#include <fstream>
 
 #include "support/candle_body.hpp"
 #include "support/child_process.hpp"
@@ -81,8 +81,8 @@ TEST_F(ProcessTest, UnreachableExchangeStopsBeforeAnyFileIsTouched) {
   const auto r = runChild(FENNICK_UNDER_TEST, {"-out", out.string()}, envFor(base));
   EXPECT_EQ(r.exitCode, 2);
   EXPECT_EQ(r.out, "");
-  const std::string want = "fetch instruments failed: GET \"" + base +
-                           "/api/v5/public/instruments?instType=SWAP\": ";
+  const std::string want =
+      "fetch instruments failed: GET \"" + base + "/api/v5/public/instruments?instType=SWAP\": ";
   EXPECT_EQ(r.err.rfind(want, 0), 0u) << r.err;
   EXPECT_EQ(r.err.back(), '\n');
   EXPECT_EQ(slurp(out), "previous run\n");
@@ -123,8 +123,7 @@ TEST_F(ProcessTest, FullRunWritesFilesAndSummaryAndKeepsStderrSilent) {
 TEST_F(ProcessTest, StatusLineOnATerminalLeavesStdoutAndFilesUnchanged) {
   serveMarket(2);
   const auto plainOut = dir_ / "plain.jsonl";
-  const auto plain =
-      runChild(FENNICK_UNDER_TEST, {"-out", plainOut.string()}, envFor(ex_.base()));
+  const auto plain = runChild(FENNICK_UNDER_TEST, {"-out", plainOut.string()}, envFor(ex_.base()));
   ASSERT_EQ(plain.exitCode, 0);
 
   int master = -1;

@@ -3,10 +3,10 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include <unistd.h>
 #include <filesystem>
 #include <fstream>
 #include <set>
-#include <unistd.h>
 
 #include "rounding.hpp"
 #include "support/candle_body.hpp"
@@ -43,26 +43,25 @@ TEST(SweepParallel, MergedShardsEqualOneUnsplitRunAndSummariesAdd) {
     return Reply(200, testing::candleBodyOf(testing::walkCandles(inst, bar, 300)));
   });
 
-  const auto dir = std::filesystem::temp_directory_path() /
-                   ("fennick-parallel-" + std::to_string(::getpid()));
+  const auto dir =
+      std::filesystem::temp_directory_path() / ("fennick-parallel-" + std::to_string(::getpid()));
   std::filesystem::remove_all(dir);
   std::filesystem::create_directories(dir);
   const std::map<std::string, std::string> env = {{"FENNICK_TEST_REST_BASE", ex.base()},
-                                                   {"FENNICK_TEST_PAUSE_SCALE", "0"},
-                                                   {"FENNICK_BIN", FENNICK_UNDER_TEST}};
+                                                  {"FENNICK_TEST_PAUSE_SCALE", "0"},
+                                                  {"FENNICK_BIN", FENNICK_UNDER_TEST}};
 
-  const auto whole = testing::runChild(
-      FENNICK_UNDER_TEST,
-      {"-out", (dir / "whole.jsonl").string(), "-trades-out", (dir / "whole-trades.jsonl").string()},
-      env);
+  const auto whole = testing::runChild(FENNICK_UNDER_TEST,
+                                       {"-out", (dir / "whole.jsonl").string(), "-trades-out",
+                                        (dir / "whole-trades.jsonl").string()},
+                                       env);
   ASSERT_EQ(whole.exitCode, 0) << whole.err;
 
   const std::string script = std::string(FENNICK_SOURCE_DIR) + "/scripts/sweep-parallel";
-  const auto merged = testing::runChild(
-      script,
-      {"-j", "3", "-out", (dir / "merged.jsonl").string(), "--trades-out",
-       (dir / "merged-trades.jsonl").string()},
-      env);
+  const auto merged = testing::runChild(script,
+                                        {"-j", "3", "-out", (dir / "merged.jsonl").string(),
+                                         "--trades-out", (dir / "merged-trades.jsonl").string()},
+                                        env);
   ASSERT_EQ(merged.exitCode, 0) << merged.err;
 
   const auto wholeRows = linesOf(dir / "whole.jsonl");

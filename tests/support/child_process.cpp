@@ -2,13 +2,13 @@
 // Used by the tests that check the built executables from the outside.
 #include "support/child_process.hpp"
 
-#include <cerrno>
-#include <cstdio>
-#include <cstdlib>
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
 
 extern char** environ;
 

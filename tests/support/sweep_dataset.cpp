@@ -2,9 +2,9 @@
 // and a shuffled instrument list that mixes symbols a sweep selects with ones it must refuse.
 #include "support/sweep_dataset.hpp"
 
+#include <fmt/format.h>
 #include <algorithm>
 #include <cmath>
-#include <fmt/format.h>
 
 namespace fennick::testing {
 namespace {
@@ -60,14 +60,15 @@ std::vector<Candle> walkCandles(std::string_view symbol, std::string_view bar, i
     const double hi = std::max(open, close) * (1 + rng.unit() * 0.01);
     const double lo = std::min(open, close) * (1 - rng.unit() * 0.01);
     out.push_back(Candle{start + step * i, open, std::round(hi * 10000) / 10000,
-                         std::round(lo * 10000) / 10000, close, std::round(1e6 * rng.unit()) / 100});
+                         std::round(lo * 10000) / 10000, close,
+                         std::round(1e6 * rng.unit()) / 100});
     prev = close;
   }
   return out;
 }
 
 std::vector<InstrumentEntry> instrumentList(int liveSymbols, std::uint64_t seed) {
-  static constexpr std::string_view kBases[] = {"BTC", "ETH", "SOL", "XRP", "ADA", "DOGE",
+  static constexpr std::string_view kBases[] = {"BTC", "ETH", "SOL",   "XRP",  "ADA",  "DOGE",
                                                 "LTC", "DOT", "1INCH", "AVAX", "LINK", "TRX"};
   std::vector<InstrumentEntry> list;
   for (int i = 0; i < liveSymbols; ++i) {
