@@ -29,8 +29,12 @@ Rgb DivergingScale::colour(double value) const {
   return {mix(kZeroColour.r, end.r, a), mix(kZeroColour.g, end.g, a), mix(kZeroColour.b, end.b, a)};
 }
 
-bool DivergingScale::needsLightText(double value) const { return std::fabs(position(value)) > 0.55; }
+bool DivergingScale::needsLightText(double value) const {
+  return std::fabs(position(value)) > 0.55;
+}
 
-std::string cssColour(Rgb c) { return fmt::format("#{:02x}{:02x}{:02x}", c.r, c.g, c.b); }
+std::string cssColour(Rgb c) {
+  return fmt::format("#{:02x}{:02x}{:02x}", c.r, c.g, c.b);
+}
 
 }  // namespace fennick::report

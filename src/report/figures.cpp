@@ -21,7 +21,8 @@ ComboFigures comboFigures(ComboId id, const ComboRows& rows) {
     f.positiveShare = static_cast<double>(rows.positiveRows) / static_cast<double>(rows.rows);
     f.worstDrawdown = rows.worstDrawdown;
   }
-  if (rows.trades > 0) f.winRate = static_cast<double>(rows.wins) / static_cast<double>(rows.trades);
+  if (rows.trades > 0)
+    f.winRate = static_cast<double>(rows.wins) / static_cast<double>(rows.trades);
   return f;
 }
 

@@ -1,6 +1,5 @@
-// The figures the report shows, computed from the sums: per-combination figures of the rows and
-// of the trades, the ranking, the best combination per interval, the fee approximation and the
-// holding-time distribution.
+// The figures the report shows: per-combination figures of rows and trades, the ranking, the best
+// combination per interval, the fee approximation and the holding-time distribution.
 #pragma once
 
 #include <array>
@@ -19,18 +18,20 @@ inline constexpr double kLeverage = 5;
 
 // ROI points one round trip costs at `feePctPerSide` percent of the notional per side: the fee is
 // paid on entry and on exit, on the entry notional, which at leverage 5 is five times the margin.
-inline double roundTripFeeRoi(double feePctPerSide) { return 2 * feePctPerSide * kLeverage; }
+inline double roundTripFeeRoi(double feePctPerSide) {
+  return 2 * feePctPerSide * kLeverage;
+}
 
 struct ComboFigures {
   ComboId id;
   std::int64_t rows = 0;
   std::int64_t trades = 0;
   std::int64_t wins = 0;
-  double totalRoi = 0;             // sum of the rows' realized ROI, rounded to 2 decimals
-  double meanRoi = 0;              // per row (symbol), rounded to 2 decimals; 0 without rows
-  std::optional<double> winRate;   // wins / trades as a fraction; none without trades
-  double positiveShare = 0;        // share of rows with a realized ROI above 0
-  double worstDrawdown = 0;        // largest max drawdown of any row
+  double totalRoi = 0;            // sum of the rows' realized ROI, rounded to 2 decimals
+  double meanRoi = 0;             // per row (symbol), rounded to 2 decimals; 0 without rows
+  std::optional<double> winRate;  // wins / trades as a fraction; none without trades
+  double positiveShare = 0;       // share of rows with a realized ROI above 0
+  double worstDrawdown = 0;       // largest max drawdown of any row
 };
 
 struct ComboTradeFigures {

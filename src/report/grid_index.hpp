@@ -30,8 +30,8 @@ inline constexpr int comboIndex(ComboId id) {
 }
 
 inline constexpr ComboId comboAt(int index) {
-  return {index / (kIntervalCount * kThresholdCount),
-          (index / kThresholdCount) % kIntervalCount, index % kThresholdCount};
+  return {index / (kIntervalCount * kThresholdCount), (index / kThresholdCount) % kIntervalCount,
+          index % kThresholdCount};
 }
 
 inline std::optional<int> strategyIndex(std::string_view name) {
@@ -62,6 +62,8 @@ inline std::string_view strategyName(int index) {
 inline std::string_view intervalLabel(int index) {
   return kIntervals[static_cast<std::size_t>(index)].label;
 }
-inline double thresholdValue(int index) { return kThresholds[static_cast<std::size_t>(index)]; }
+inline double thresholdValue(int index) {
+  return kThresholds[static_cast<std::size_t>(index)];
+}
 
 }  // namespace fennick::report

@@ -35,6 +35,7 @@ figcaption { font-weight: 600; font-size: 14px; margin: 0 0 2px 48px; }
 svg text { font-size: 12px; fill: #333; }
 svg text.value { font-size: 12px; fill: #222; }
 svg text.value.light { fill: #fff; }
+svg text.value.long { font-size: 10px; }
 svg text.note { font-size: 11px; fill: #444; }
 svg .grid { stroke: #e4e4e4; stroke-width: 1; }
 table { border-collapse: collapse; font-size: 13px; font-variant-numeric: tabular-nums; }
@@ -70,17 +71,23 @@ void appendIntro(std::string& out, const ReportModel& m) {
     fileList(m.tradeFiles.size() == 1 ? "trade file" : "trade files", m.tradeFiles);
   }
   out += fmt::format("<br>{}, {}, {}, {}", counted(m.overall.combos, "combination row"),
-                     counted(m.overall.failed, "failed download"), counted(m.overall.symbols, "symbol"),
+                     counted(m.overall.failed, "failed download"),
+                     counted(m.overall.symbols, "symbol"),
                      counted(static_cast<std::int64_t>(m.runs.size()), "run"));
   if (m.hasTrades) out += ", " + counted(m.tradeLines, "trade");
-  if (m.badLineCount > 0) out += "; " + counted(m.badLineCount, "bad line") + " (listed at the end)";
+  if (m.badLineCount > 0)
+    out += "; " + counted(m.badLineCount, "bad line") + " (listed at the end)";
   out += "</p>\n";
 }
 
 void appendHeatmaps(std::string& out, const ReportModel& m) {
-  out += "<section id=\"heatmaps\">\n<h2>Mean realized ROI per symbol, by interval and threshold</h2>\n";
-  out += "<p class=\"meta\">Each cell is one combination: the mean of its rows' realized ROI "
-         "(percent at leverage 5). Hover a cell for its trades and win rate. Grey cells have no rows.</p>\n";
+  out +=
+      "<section id=\"heatmaps\">\n<h2>Mean realized ROI per symbol, by interval and "
+      "threshold</h2>\n";
+  out +=
+      "<p class=\"meta\">Each cell is one combination: the mean of its rows' realized ROI "
+      "(percent at leverage 5). Hover a cell for its trades and win rate. Grey cells have no "
+      "rows.</p>\n";
   const DivergingScale scale = heatmapScale(m);
   appendScaleLegend(out, scale);
   out += "<div class=\"heatmaps\">\n";
@@ -94,8 +101,9 @@ void appendHeatmaps(std::string& out, const ReportModel& m) {
 
 void appendTradeCharts(std::string& out, const ReportModel& m) {
   out += "<section id=\"exit-reasons\">\n<h2>Exit reasons by strategy</h2>\n";
-  out += fmt::format("<p class=\"meta\">{} trades. Bars show trades; labels add the mean realized ROI.</p>\n",
-                     m.tradeLines);
+  out += fmt::format(
+      "<p class=\"meta\">{} trades. Bars show trades; labels add the mean realized ROI.</p>\n",
+      m.tradeLines);
   appendStrategyKey(out);
   appendExitReasonChart(out, m);
   out += "<h2>Take-profit levels reached</h2>\n";
@@ -118,7 +126,8 @@ std::string renderHtml(const ReportModel& m) {
   out += "<section id=\"leaderboard\">\n<h2>Leaderboard: combinations by total realized ROI</h2>\n";
   if (m.hasTrades) {
     out += fmt::format(
-        "<p class=\"meta\">Net ROI charges every trade {} ROI points: a fee of {} % of the notional "
+        "<p class=\"meta\">Net ROI charges every trade {} ROI points: a fee of {} % of the "
+        "notional "
         "per side, entry and exit, at leverage 5 (an approximation that ignores partial exits). "
         "Profit factor is gross gains / gross losses; inf means no losing trade.</p>\n",
         fixed(m.feeRoi), html(fmt::format("{}", m.feePct)));

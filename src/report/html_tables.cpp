@@ -2,9 +2,12 @@
 // every text from the input files is escaped.
 #include "html_tables.hpp"
 
+#include <algorithm>
+
 #include <fmt/format.h>
 
 #include "display_text.hpp"
+#include "failure_text.hpp"
 #include "number_text.hpp"
 #include "plural.hpp"
 #include "rounding.hpp"
@@ -32,7 +35,9 @@ void num(std::string& out, std::string_view text, double sign = 0) {
   out += "</td>";
 }
 
-void num(std::string& out, std::int64_t value) { num(out, fmt::format("{}", value)); }
+void num(std::string& out, std::int64_t value) {
+  num(out, fmt::format("{}", value));
+}
 
 std::string intervalsText(unsigned mask) {
   std::string text;
@@ -62,8 +67,8 @@ void appendLeaderboardTable(std::string& out, const ReportModel& m) {
   th(out, "strategy");
   th(out, "interval");
   th(out, "threshold", true);
-  for (std::string_view h : {"symbols", "trades", "win rate", "total ROI", "mean ROI", "ROI > 0",
-                             "worst max DD"}) {
+  for (std::string_view h :
+       {"symbols", "trades", "win rate", "total ROI", "mean ROI", "ROI > 0", "worst max DD"}) {
     th(out, h, true);
   }
   if (m.hasTrades) {
@@ -105,7 +110,8 @@ void appendBestPerIntervalTable(std::string& out, const ReportModel& m) {
   th(out, "interval");
   th(out, "strategy");
   th(out, "threshold", true);
-  for (std::string_view h : {"total ROI", "mean ROI", "win rate", "trades", "symbols"}) th(out, h, true);
+  for (std::string_view h : {"total ROI", "mean ROI", "win rate", "trades", "symbols"})
+    th(out, h, true);
   out += "</tr></thead><tbody>\n";
   for (int i = 0; i < kIntervalCount; ++i) {
     out += "<tr>";
@@ -133,9 +139,16 @@ void appendFailureTable(std::string& out, const ReportModel& m) {
     out += "<p>No failed downloads.</p>\n";
     return;
   }
-  out += fmt::format("<p>{} with {}.</p>\n", counted(m.overall.failed, "failed download"),
-                     m.failures.size() == 1 ? std::string("one error text")
-                                            : fmt::format("{} different error texts", m.failures.size()));
+  out += fmt::format("<p>{} with {}.", counted(m.overall.failed, "failed download"),
+                     m.failures.size() == 1
+                         ? std::string("one error text")
+                         : fmt::format("{} different error texts", m.failures.size()));
+  if (std::any_of(m.failures.begin(), m.failures.end(),
+                  [](const FailureGroup& g) { return hasPlaceholders(g.error); })) {
+    out +=
+        " {symbol} and {bar} in a text stand for the symbol and bar code of each failed request.";
+  }
+  out += "</p>\n";
   out += "<table class=\"failures\"><thead><tr>";
   th(out, "count", true);
   th(out, "intervals");
@@ -161,7 +174,8 @@ void appendTotalsTable(std::string& out, const ReportModel& m) {
   th(out, "run_at");
   th(out, "host");
   th(out, "first file");
-  for (std::string_view h : {"symbols", "combos", "failed", "trades", "wins", "losses", "realized ROI"}) {
+  for (std::string_view h :
+       {"symbols", "combos", "failed", "trades", "wins", "losses", "realized ROI"}) {
     th(out, h, true);
   }
   out += "</tr></thead><tbody>\n";
@@ -227,11 +241,12 @@ void appendHoldSummaryTable(std::string& out, const ReportModel& m) {
 
 void appendBadLineTable(std::string& out, const ReportModel& m) {
   if (m.badLineCount == 0) return;
-  out += fmt::format("<p>{} not valid rows or trades; they are left out of every figure. {}</p>\n",
-                     m.badLineCount == 1 ? "1 line was" : fmt::format("{} lines were", m.badLineCount),
-                     m.badLineCount > static_cast<std::int64_t>(m.badLines.size())
-                         ? fmt::format("The first {} are listed.", m.badLines.size())
-                         : std::string());
+  out +=
+      fmt::format("<p>{} not valid rows or trades; they are left out of every figure. {}</p>\n",
+                  m.badLineCount == 1 ? "1 line was" : fmt::format("{} lines were", m.badLineCount),
+                  m.badLineCount > static_cast<std::int64_t>(m.badLines.size())
+                      ? fmt::format("The first {} are listed.", m.badLines.size())
+                      : std::string());
   out += "<table class=\"bad-lines\"><thead><tr>";
   th(out, "file");
   th(out, "line", true);

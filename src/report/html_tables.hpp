@@ -1,6 +1,5 @@
-// The tables of the HTML page: leaderboard (with the trade figures when trade files were read),
-// best combination per interval, failed downloads, totals, take-profit levels, holding-time
-// summary and bad lines.
+// The tables of the HTML page: leaderboard (with trade figures when trade files were read), best
+// per interval, failed downloads, totals, take-profit levels, holding times and bad lines.
 #pragma once
 
 #include <string>

@@ -12,7 +12,8 @@ namespace {
 // an empty text for a good line and the reason otherwise.
 template <class ParseAndAdd>
 std::expected<FileStats, std::string> readLines(const InputFile& file, BadLineLog& bad,
-                                                LineReaderLimits limits, ParseAndAdd&& parseAndAdd) {
+                                                LineReaderLimits limits,
+                                                ParseAndAdd&& parseAndAdd) {
   FileStats stats;
   stats.path = file.path();
   LineReader reader(file, limits);
@@ -52,9 +53,8 @@ std::expected<FileStats, std::string> readMainFile(const InputFile& file, RowAgg
   });
 }
 
-std::expected<FileStats, std::string> readTradeFile(const InputFile& file,
-                                                    TradeAggregator& trades, BadLineLog& bad,
-                                                    LineReaderLimits limits) {
+std::expected<FileStats, std::string> readTradeFile(const InputFile& file, TradeAggregator& trades,
+                                                    BadLineLog& bad, LineReaderLimits limits) {
   TradeLineParser parser;
   return readLines(file, bad, limits, [&](std::string_view text) -> std::string {
     auto trade = parser.parse(text);

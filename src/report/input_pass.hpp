@@ -23,8 +23,7 @@ struct FileStats {
 // A read error stops the pass; its text names the path and the reason.
 std::expected<FileStats, std::string> readMainFile(const InputFile& file, RowAggregator& rows,
                                                    BadLineLog& bad, LineReaderLimits limits = {});
-std::expected<FileStats, std::string> readTradeFile(const InputFile& file,
-                                                    TradeAggregator& trades, BadLineLog& bad,
-                                                    LineReaderLimits limits = {});
+std::expected<FileStats, std::string> readTradeFile(const InputFile& file, TradeAggregator& trades,
+                                                    BadLineLog& bad, LineReaderLimits limits = {});
 
 }  // namespace fennick::report

@@ -13,7 +13,9 @@ namespace fennick::report {
 
 namespace {
 
-bool isDigit(char c) { return c >= '0' && c <= '9'; }
+bool isDigit(char c) {
+  return c >= '0' && c <= '9';
+}
 
 int hexValue(char c) {
   if (c >= '0' && c <= '9') return c - '0';
@@ -185,7 +187,9 @@ bool JsonCursor::readInt(std::string_view key, std::int64_t& value) {
   return true;
 }
 
-bool JsonCursor::skipValue() { return skipValueAt(depth_); }
+bool JsonCursor::skipValue() {
+  return skipValueAt(depth_);
+}
 
 bool JsonCursor::skipValueAt(int depth) {
   skipWhitespace();

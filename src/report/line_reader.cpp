@@ -74,7 +74,8 @@ std::expected<bool, std::string> LineReader::next(Line& line) {
     const char* from = buffer_.data() + searched;
     const void* found = searched < end_ ? std::memchr(from, '\n', end_ - searched) : nullptr;
     if (found) {
-      const std::size_t at = static_cast<std::size_t>(static_cast<const char*>(found) - buffer_.data());
+      const std::size_t at =
+          static_cast<std::size_t>(static_cast<const char*>(found) - buffer_.data());
       line.number = ++lineNumber_;
       line.overlong = skipping || at - begin_ > limits_.maxLineBytes;
       line.text = line.overlong ? std::string_view()
@@ -93,8 +94,8 @@ std::expected<bool, std::string> LineReader::next(Line& line) {
       if (begin_ == end_ && !skipping) return false;
       line.number = ++lineNumber_;
       line.overlong = skipping;
-      line.text = skipping ? std::string_view()
-                           : std::string_view(buffer_.data() + begin_, end_ - begin_);
+      line.text =
+          skipping ? std::string_view() : std::string_view(buffer_.data() + begin_, end_ - begin_);
       begin_ = end_;
       return true;
     }

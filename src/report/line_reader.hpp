@@ -33,7 +33,7 @@ class InputFile {
 };
 
 struct Line {
-  std::string_view text;  // without the line feed; empty for an overlong line
+  std::string_view text;    // without the line feed; empty for an overlong line
   std::int64_t number = 0;  // 1 for the first line
   bool overlong = false;    // longer than the reader's limit; its text was dropped
 };
@@ -47,9 +47,9 @@ class LineReader {
  public:
   explicit LineReader(const InputFile& file, LineReaderLimits limits = {});
 
-  // The next line, or std::nullopt-like `false` at the end of the file. A last line without a
-  // line feed is still a line. A read error ends the walk with the path and the reason.
-  // The line's text is valid until the next call.
+  // Fills `line` with the next line and returns true, or returns false at the end of the file.
+  // A last line without a line feed is still a line. A read error comes back as a text with the
+  // path and the reason. The line's text is valid until the next call.
   std::expected<bool, std::string> next(Line& line);
 
   std::uint64_t bytesRead() const { return bytesRead_; }

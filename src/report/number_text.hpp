@@ -21,7 +21,9 @@ inline std::string fixed(const std::optional<double>& v, int decimals = 2) {
 }
 
 // A fraction (0.5) as a percentage with one decimal (50.0%).
-inline std::string percent(double fraction) { return fixed(fraction * 100, 1) + "%"; }
+inline std::string percent(double fraction) {
+  return fixed(fraction * 100, 1) + "%";
+}
 inline std::string percent(const std::optional<double>& fraction) {
   return fraction ? percent(*fraction) : "-";
 }
@@ -33,6 +35,8 @@ inline std::string share(std::int64_t count, std::int64_t total) {
 }
 
 // A threshold as the sweep writes it: the shortest text (0.05, 0.1).
-inline std::string thresholdText(double v) { return fmt::format("{}", v); }
+inline std::string thresholdText(double v) {
+  return fmt::format("{}", v);
+}
 
 }  // namespace fennick::report

@@ -35,7 +35,8 @@ std::expected<std::vector<InputFile>, std::string> openAll(const std::vector<std
 ReportOutcome runReport(std::span<const std::string> args) {
   auto options = parseOptions(args);
   if (!options) {
-    return ReportOutcome{2, {},
+    return ReportOutcome{2,
+                         {},
                          fmt::format("fennick-report: {}\n{}Run fennick-report --help for more.\n",
                                      options.error(), usageLine())};
   }

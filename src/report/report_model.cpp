@@ -16,7 +16,8 @@ ReportModel buildModel(std::vector<FileStats> mainFiles, std::vector<FileStats> 
 
   const auto& comboRows = rows.combos();
   for (int i = 0; i < kComboCount; ++i) {
-    m.combos[static_cast<std::size_t>(i)] = comboFigures(comboAt(i), comboRows[static_cast<std::size_t>(i)]);
+    m.combos[static_cast<std::size_t>(i)] =
+        comboFigures(comboAt(i), comboRows[static_cast<std::size_t>(i)]);
   }
   m.ranking = rankCombos(comboRows);
   m.bestPerInterval = bestPerInterval(m.ranking);
@@ -39,7 +40,8 @@ ReportModel buildModel(std::vector<FileStats> mainFiles, std::vector<FileStats> 
         out.trades = stats.trades;
         if (stats.trades > 0) out.meanRoi = stats.roiSum / static_cast<double>(stats.trades);
       }
-      for (int h = 0; h < kTpLevelCount; ++h) f.tpLevels[static_cast<std::size_t>(h)] = trades->tpLevel(s, h);
+      for (int h = 0; h < kTpLevelCount; ++h)
+        f.tpLevels[static_cast<std::size_t>(h)] = trades->tpLevel(s, h);
       f.trades = trades->hold(s).trades;
       f.holdBuckets = holdBucketCounts(trades->hold(s));
       f.hold = holdSummary(trades->hold(s));

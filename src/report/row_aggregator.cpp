@@ -2,6 +2,8 @@
 // The run of consecutive rows is remembered so a file of one run costs no lookup per row.
 #include "row_aggregator.hpp"
 
+#include "failure_text.hpp"
+
 namespace fennick::report {
 
 RowAggregator::RunState& RowAggregator::runFor(const RowLine& row, std::string_view file) {
@@ -43,17 +45,28 @@ void RowAggregator::add(const RowLine& row, std::string_view file) {
   if (!allSymbols_.contains(std::string(row.instId))) allSymbols_.emplace(row.instId);
 
   if (row.isError) {
-    const std::string text(row.error);
-    auto [it, inserted] = failureIndex_.try_emplace(text, failures_.size());
-    if (inserted) failures_.push_back(FailureGroup{text, 0, 0});
-    FailureGroup& group = failures_[it->second];
+    std::string text = failureGroupText(row.error, row.instId,
+                                        kIntervals[static_cast<std::size_t>(row.interval)].bar);
+    auto found = failureIndex_.find(text);
+    if (found == failureIndex_.end()) {
+      if (failures_.size() >= kMaxFailureGroups) {
+        // Memory stays bounded however many different texts a file holds.
+        text = kOtherFailures;
+        found = failureIndex_.find(text);
+      }
+      if (found == failureIndex_.end()) {
+        found = failureIndex_.emplace(text, failures_.size()).first;
+        failures_.push_back(FailureGroup{text, 0, 0});
+      }
+    }
+    FailureGroup& group = failures_[found->second];
     ++group.count;
     group.intervals |= 1u << row.interval;
     return;
   }
 
-  ComboRows& c = combos_[static_cast<std::size_t>(
-      comboIndex({row.strategy, row.interval, row.threshold}))];
+  ComboRows& c =
+      combos_[static_cast<std::size_t>(comboIndex({row.strategy, row.interval, row.threshold}))];
   ++c.rows;
   if (row.realizedRoi > 0) ++c.positiveRows;
   c.trades += row.trades;

@@ -1,6 +1,5 @@
-// Sums of the main files' rows: per combination over all symbols, per run (the figures a run's
-// summary holds), and the failed downloads grouped by error text. Memory grows with the grid,
-// the runs, the symbols and the distinct error texts, never with the number of lines.
+// Sums of the main files' rows: per combination, per run (the figures of a run's summary) and per
+// failure text. Memory grows with the grid, runs, symbols and failure texts, never with lines.
 #pragma once
 
 #include <array>
@@ -42,7 +41,8 @@ struct RunTotals {
   double roiSum = 0;
 };
 
-// Failed downloads that carry the same error text.
+// Failed downloads whose error texts are the same once the request's own symbol and bar code
+// are written as {symbol} and {bar}.
 struct FailureGroup {
   std::string error;
   std::int64_t count = 0;
@@ -51,6 +51,10 @@ struct FailureGroup {
 
 class RowAggregator {
  public:
+  // Distinct failure texts kept; the failures of any further text share one group.
+  static constexpr std::size_t kMaxFailureGroups = 1000;
+  static constexpr std::string_view kOtherFailures = "(other error texts)";
+
   void add(const RowLine& row, std::string_view file);
 
   const std::array<ComboRows, kComboCount>& combos() const { return combos_; }

@@ -33,12 +33,10 @@ enum MetricsMember : unsigned {
   kMetricsRequired = (1u << 6) - 1,
 };
 
-constexpr std::string_view kRowKeys[] = {"run_at",   "host",      "provider",
-                                         "inst_id",  "interval",  "strategy",
-                                         "threshold", "candles",  "metrics"};
-constexpr std::string_view kMetricsKeys[] = {"trades",           "wins",
-                                             "losses",           "win_rate",
-                                             "realized_roi_pct", "max_drawdown_pct"};
+constexpr std::string_view kRowKeys[] = {"run_at",   "host",      "provider", "inst_id", "interval",
+                                         "strategy", "threshold", "candles",  "metrics"};
+constexpr std::string_view kMetricsKeys[] = {
+    "trades", "wins", "losses", "win_rate", "realized_roi_pct", "max_drawdown_pct"};
 
 template <std::size_t N>
 std::string missingText(unsigned seen, unsigned required, const std::string_view (&keys)[N],
@@ -137,14 +135,16 @@ std::expected<const RowLine*, std::string> RowLineParser::parse(std::string_view
     return std::unexpected(missingText(seen, kRowRequired, kRowKeys, ""));
   }
   if ((metricsSeen & kMetricsRequired) != kMetricsRequired) {
-    return std::unexpected(missingText(metricsSeen, kMetricsRequired, kMetricsKeys, " in \"metrics\""));
+    return std::unexpected(
+        missingText(metricsSeen, kMetricsRequired, kMetricsKeys, " in \"metrics\""));
   }
 
   r.runAt = runAt_.view();
   r.host = host_.view();
   r.instId = instId_.view();
   const auto interval = intervalIndex(interval_.view());
-  if (!interval) return std::unexpected(fmt::format("unknown interval {}", shortQuote(interval_.view())));
+  if (!interval)
+    return std::unexpected(fmt::format("unknown interval {}", shortQuote(interval_.view())));
   r.interval = *interval;
 
   if (strategy_.view().empty()) {
@@ -154,9 +154,11 @@ std::expected<const RowLine*, std::string> RowLineParser::parse(std::string_view
   }
   if (hasError) return std::unexpected("combination row with an error text");
   const auto strategy = strategyIndex(strategy_.view());
-  if (!strategy) return std::unexpected(fmt::format("unknown strategy {}", shortQuote(strategy_.view())));
+  if (!strategy)
+    return std::unexpected(fmt::format("unknown strategy {}", shortQuote(strategy_.view())));
   const auto thresholdAt = thresholdIndex(threshold);
-  if (!thresholdAt) return std::unexpected(fmt::format("threshold {} is not in the grid", threshold));
+  if (!thresholdAt)
+    return std::unexpected(fmt::format("threshold {} is not in the grid", threshold));
   r.strategy = *strategy;
   r.threshold = *thresholdAt;
   // A window of a few hundred candles holds far fewer trades; the bound keeps the sums exact.

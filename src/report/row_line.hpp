@@ -15,10 +15,10 @@ struct RowLine {
   std::string_view runAt;
   std::string_view host;
   std::string_view instId;
-  int interval = 0;    // position in the grid
+  int interval = 0;      // position in the grid
   bool isError = false;  // a failed download: no strategy, no threshold, no metrics
-  int strategy = 0;    // position in the grid; meaningless in an error row
-  int threshold = 0;   // position in the grid; meaningless in an error row
+  int strategy = 0;      // position in the grid; meaningless in an error row
+  int threshold = 0;     // position in the grid; meaningless in an error row
   std::int64_t trades = 0;
   std::int64_t wins = 0;
   std::int64_t losses = 0;

@@ -18,16 +18,19 @@ namespace {
 constexpr std::array<std::string_view, 3> kStrategyColours{"#4e79a7", "#f28e2b", "#59a14f"};
 static_assert(kStrategyColours.size() == kStrategyCount);
 
-std::string_view strategyColour(int s) { return kStrategyColours[static_cast<std::size_t>(s)]; }
+std::string_view strategyColour(int s) {
+  return kStrategyColours[static_cast<std::size_t>(s)];
+}
 
 }  // namespace
 
 void appendStrategyKey(std::string& out) {
   out += "<p class=\"key\">";
   for (int s = 0; s < kStrategyCount; ++s) {
-    out += fmt::format("<span><svg width=\"12\" height=\"12\"><rect width=\"12\" height=\"12\" "
-                       "fill=\"{}\"/></svg> {}</span>",
-                       strategyColour(s), html(strategyName(s)));
+    out += fmt::format(
+        "<span><svg width=\"12\" height=\"12\"><rect width=\"12\" height=\"12\" "
+        "fill=\"{}\"/></svg> {}</span>",
+        strategyColour(s), html(strategyName(s)));
   }
   out += "</p>\n";
 }
@@ -92,7 +95,8 @@ void appendHoldTimeChart(std::string& out, const ReportModel& m) {
   double most = 0;
   for (const StrategyTradeFigures& s : m.strategies) {
     for (std::int64_t n : s.holdBuckets) {
-      if (s.trades > 0) most = std::max(most, static_cast<double>(n) / static_cast<double>(s.trades));
+      if (s.trades > 0)
+        most = std::max(most, static_cast<double>(n) / static_cast<double>(s.trades));
     }
   }
   // Ticks every 5, 10 or 20 %, the axis ending at the first tick at or above the largest share.
@@ -108,8 +112,9 @@ void appendHoldTimeChart(std::string& out, const ReportModel& m) {
     const double y = kTop + kPlotHeight - value / axisTop * kPlotHeight;
     out += fmt::format("<line class=\"grid\" x1=\"{}\" x2=\"{}\" y1=\"{:.1f}\" y2=\"{:.1f}\"/>",
                        kAxisWidth, width - 4, y, y);
-    out += fmt::format("<text class=\"axis\" x=\"{}\" y=\"{:.1f}\" text-anchor=\"end\">{:.0f}%</text>\n",
-                       kAxisWidth - 4, y + 4, value * 100);
+    out += fmt::format(
+        "<text class=\"axis\" x=\"{}\" y=\"{:.1f}\" text-anchor=\"end\">{:.0f}%</text>\n",
+        kAxisWidth - 4, y + 4, value * 100);
   }
   for (int b = 0; b < buckets; ++b) {
     const int left = kAxisWidth + b * kBucketWidth;
@@ -134,8 +139,9 @@ void appendHoldTimeChart(std::string& out, const ReportModel& m) {
                        left + 6 + kStrategyCount * kBarWidth / 2, kTop + kPlotHeight + 16,
                        html(kHoldBuckets[static_cast<std::size_t>(b)].label));
   }
-  out += fmt::format("<text class=\"axis\" x=\"{}\" y=\"{}\" text-anchor=\"middle\">bars held</text>\n",
-                     kAxisWidth + buckets * kBucketWidth / 2, height - 2);
+  out += fmt::format(
+      "<text class=\"axis\" x=\"{}\" y=\"{}\" text-anchor=\"middle\">bars held</text>\n",
+      kAxisWidth + buckets * kBucketWidth / 2, height - 2);
   out += "</svg>\n";
 }
 

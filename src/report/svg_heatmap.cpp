@@ -20,9 +20,9 @@ constexpr int kCellWidth = 66;
 constexpr int kCellHeight = 34;
 
 std::string cellTooltip(const ComboFigures& f) {
-  std::string tip = fmt::format("{} · {} · threshold {}\n", strategyName(f.id.strategy),
-                                intervalLabel(f.id.interval),
-                                thresholdText(thresholdValue(f.id.threshold)));
+  std::string tip =
+      fmt::format("{} · {} · threshold {}\n", strategyName(f.id.strategy),
+                  intervalLabel(f.id.interval), thresholdText(thresholdValue(f.id.threshold)));
   if (f.rows == 0) return tip + "no rows";
   tip += fmt::format("mean realized ROI {} per symbol\n", fixed(f.meanRoi));
   tip += fmt::format("total {} over {} symbols\n", fixed(f.totalRoi), f.rows);
@@ -40,11 +40,13 @@ DivergingScale heatmapScale(const ReportModel& m) {
   return DivergingScale(extent);
 }
 
-void appendHeatmap(std::string& out, const ReportModel& m, int strategy, const DivergingScale& scale) {
+void appendHeatmap(std::string& out, const ReportModel& m, int strategy,
+                   const DivergingScale& scale) {
   const int width = kLabelWidth + kThresholdCount * kCellWidth + 2;
   const int height = kHeaderHeight + kIntervalCount * kCellHeight + 2;
   out += fmt::format(
-      "<svg class=\"heatmap\" data-strategy=\"{}\" width=\"{}\" height=\"{}\" viewBox=\"0 0 {} {}\" "
+      "<svg class=\"heatmap\" data-strategy=\"{}\" width=\"{}\" height=\"{}\" viewBox=\"0 0 {} "
+      "{}\" "
       "role=\"img\" aria-label=\"mean realized ROI of {}\">\n",
       html(strategyName(strategy)), width, height, width, height, html(strategyName(strategy)));
   for (int t = 0; t < kThresholdCount; ++t) {
@@ -69,9 +71,12 @@ void appendHeatmap(std::string& out, const ReportModel& m, int strategy, const D
           "width=\"{}\" height=\"{}\" fill=\"{}\"/>",
           html(intervalLabel(i)), thresholdText(thresholdValue(t)), x + 1, y + 1, kCellWidth - 2,
           kCellHeight - 2, cssColour(fill));
-      out += fmt::format("<text class=\"value{}\" x=\"{}\" y=\"{}\" text-anchor=\"middle\">{}</text>",
-                         light ? " light" : "", x + kCellWidth / 2, y + kCellHeight / 2 + 5,
-                         empty ? std::string("–") : fixed(f.meanRoi));
+      const std::string value = empty ? std::string("–") : fixed(f.meanRoi);
+      // Long values get a smaller font so they stay inside the cell.
+      out += fmt::format(
+          "<text class=\"value{}{}\" x=\"{}\" y=\"{}\" text-anchor=\"middle\">{}</text>",
+          light ? " light" : "", value.size() > 7 ? " long" : "", x + kCellWidth / 2,
+          y + kCellHeight / 2 + 5, value);
       out += "</g>\n";
     }
   }

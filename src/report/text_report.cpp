@@ -2,9 +2,12 @@
 // failure groups, totals per run and overall, and the bad lines.
 #include "text_report.hpp"
 
+#include <algorithm>
+
 #include <fmt/format.h>
 
 #include "display_text.hpp"
+#include "failure_text.hpp"
 #include "number_text.hpp"
 #include "plural.hpp"
 #include "rounding.hpp"
@@ -28,12 +31,14 @@ std::string intervalsText(unsigned mask) {
 void appendHeader(std::string& out, const ReportModel& m) {
   std::int64_t mainLines = 0;
   for (const FileStats& f : m.mainFiles) mainLines += f.lines;
-  out += fmt::format("fennick-report: {} ({})", counted(static_cast<std::int64_t>(m.mainFiles.size()), "main file"),
+  out += fmt::format("fennick-report: {} ({})",
+                     counted(static_cast<std::int64_t>(m.mainFiles.size()), "main file"),
                      counted(mainLines, "line"));
   if (m.hasTrades) {
     std::int64_t tradeLines = 0;
     for (const FileStats& f : m.tradeFiles) tradeLines += f.lines;
-    out += fmt::format(", {} ({})", counted(static_cast<std::int64_t>(m.tradeFiles.size()), "trade file"),
+    out += fmt::format(", {} ({})",
+                       counted(static_cast<std::int64_t>(m.tradeFiles.size()), "trade file"),
                        counted(tradeLines, "line"));
   }
   out += '\n';
@@ -53,10 +58,13 @@ void appendLeaderboard(std::string& out, const ReportModel& m, const std::vector
     return;
   }
   const auto total = m.ranking.size();
-  out += shown.size() < total
-             ? fmt::format("Leaderboard: top {} of {} combinations by total realized ROI over all symbols\n",
-                           shown.size(), total)
-             : fmt::format("Leaderboard: all {} combinations by total realized ROI over all symbols\n", total);
+  out +=
+      shown.size() < total
+          ? fmt::format(
+                "Leaderboard: top {} of {} combinations by total realized ROI over all symbols\n",
+                shown.size(), total)
+          : fmt::format("Leaderboard: all {} combinations by total realized ROI over all symbols\n",
+                        total);
   constexpr auto kRow = "{:>3} {:<18} {:<3} {:>4} {:>7} {:>7} {:>6} {:>11} {:>9} {:>6} {:>9}\n";
   out += fmt::format(kRow, "#", "strategy", "int", "thr", "symbols", "trades", "win%", "total ROI",
                      "mean ROI", "ROI>0", "worst DD");
@@ -73,7 +81,8 @@ void appendBestPerInterval(std::string& out, const ReportModel& m) {
   if (m.ranking.empty()) return;
   out += "\nBest combination per interval\n";
   constexpr auto kRow = "  {:<4} {:<18} {:>4} {:>11} {:>9} {:>6} {:>7} {:>7}\n";
-  out += fmt::format(kRow, "int", "strategy", "thr", "total ROI", "mean ROI", "win%", "trades", "symbols");
+  out += fmt::format(kRow, "int", "strategy", "thr", "total ROI", "mean ROI", "win%", "trades",
+                     "symbols");
   for (int i = 0; i < kIntervalCount; ++i) {
     const auto& best = m.bestPerInterval[static_cast<std::size_t>(i)];
     if (!best) {
@@ -93,8 +102,9 @@ void appendFailures(std::string& out, const ReportModel& m) {
     out += "Failed downloads: none\n";
     return;
   }
-  out += fmt::format("Failed downloads: {} with {}\n", m.overall.failed,
-                     plural(static_cast<std::int64_t>(m.failures.size()), "error text", "different error texts"));
+  out += fmt::format(
+      "Failed downloads: {} with {}\n", m.overall.failed,
+      plural(static_cast<std::int64_t>(m.failures.size()), "error text", "different error texts"));
   constexpr auto kRow = "{:>8}  {:<22}  {}\n";
   out += fmt::format(kRow, "count", "intervals", "error");
   const std::size_t errorWidth = kTerminalWidth - 1 - (8 + 2 + 22 + 2);
@@ -111,6 +121,10 @@ void appendFailures(std::string& out, const ReportModel& m) {
   if (m.failures.size() > kFailureGroupsShown) {
     out += fmt::format("{:>8}  ... and {} more error texts\n", hiddenCount,
                        m.failures.size() - kFailureGroupsShown);
+  }
+  if (std::any_of(m.failures.begin(), m.failures.end(),
+                  [](const FailureGroup& g) { return hasPlaceholders(g.error); })) {
+    out += "  {symbol} and {bar} stand for the symbol and bar code of each failed request.\n";
   }
 }
 
@@ -144,7 +158,8 @@ void appendBadLines(std::string& out, const ReportModel& m) {
     }
   }
   if (m.badLineCount > static_cast<std::int64_t>(m.badLines.size())) {
-    out += fmt::format("  ... and {} more\n", m.badLineCount - static_cast<std::int64_t>(m.badLines.size()));
+    out += fmt::format("  ... and {} more\n",
+                       m.badLineCount - static_cast<std::int64_t>(m.badLines.size()));
   }
 }
 

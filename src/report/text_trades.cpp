@@ -21,7 +21,8 @@ void appendStrategyHeader(std::string& out, std::string_view first, std::string_
 
 void appendTradeFigures(std::string& out, const ReportModel& m, const std::vector<int>& shown) {
   out += fmt::format(
-      "\nTrade figures of the leaderboard rows (fee {} % per side = {} ROI points per round trip)\n",
+      "\nTrade figures of the leaderboard rows (fee {} % per side = {} ROI points per round "
+      "trip)\n",
       fmt::format("{}", m.feePct), fixed(m.feeRoi));
   if (shown.empty()) {
     out += "  no combination rows\n";

@@ -1,6 +1,5 @@
-// Sums of the trade files' lines: per combination (for profit factor, expectancy, holding time
-// and fees), exit reasons and take-profit levels per strategy, and holding times per strategy.
-// Memory is fixed: it depends on the grid only.
+// Sums of the trade files' lines per combination and per strategy (exit reasons, take-profit
+// levels, holding times). Memory is fixed: it depends on the grid only.
 #pragma once
 
 #include <array>

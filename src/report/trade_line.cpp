@@ -11,23 +11,25 @@ namespace fennick::report {
 
 namespace {
 
-constexpr std::string_view kTradeKeys[] = {
-    "run_at",      "host",          "provider",         "inst_id",     "interval",
-    "strategy",    "threshold",     "side",             "entry_time",  "exit_time",
-    "entry_index", "exit_index",    "hold_bars",        "entry_price", "exit_price",
-    "entry_rsi",   "entry_hist",    "entry_hist_slope", "confidence",  "mfe_roi_pct",
-    "mae_roi_pct", "realized_roi_pct", "tp_hits",       "exit_reason"};
+constexpr std::string_view kTradeKeys[] = {"run_at",           "host",        "provider",
+                                           "inst_id",          "interval",    "strategy",
+                                           "threshold",        "side",        "entry_time",
+                                           "exit_time",        "entry_index", "exit_index",
+                                           "hold_bars",        "entry_price", "exit_price",
+                                           "entry_rsi",        "entry_hist",  "entry_hist_slope",
+                                           "confidence",       "mfe_roi_pct", "mae_roi_pct",
+                                           "realized_roi_pct", "tp_hits",     "exit_reason"};
 constexpr std::size_t kTradeKeyCount = std::size(kTradeKeys);
 static_assert(kTradeKeyCount == 24);
 
 enum class Kind { Text, Int, Float };
 
 // The kind of each member, in the order of kTradeKeys.
-constexpr Kind kTradeKinds[] = {
-    Kind::Text,  Kind::Text,  Kind::Text,  Kind::Text,  Kind::Text,  Kind::Text,
-    Kind::Float, Kind::Text,  Kind::Int,   Kind::Int,   Kind::Int,   Kind::Int,
-    Kind::Int,   Kind::Float, Kind::Float, Kind::Float, Kind::Float, Kind::Float,
-    Kind::Float, Kind::Float, Kind::Float, Kind::Float, Kind::Int,   Kind::Text};
+constexpr Kind kTradeKinds[] = {Kind::Text,  Kind::Text,  Kind::Text,  Kind::Text,  Kind::Text,
+                                Kind::Text,  Kind::Float, Kind::Text,  Kind::Int,   Kind::Int,
+                                Kind::Int,   Kind::Int,   Kind::Int,   Kind::Float, Kind::Float,
+                                Kind::Float, Kind::Float, Kind::Float, Kind::Float, Kind::Float,
+                                Kind::Float, Kind::Float, Kind::Int,   Kind::Text};
 static_assert(std::size(kTradeKinds) == kTradeKeyCount);
 
 // Members whose values the report keeps.
@@ -106,11 +108,14 @@ std::expected<TradeLine, std::string> TradeLineParser::parse(std::string_view li
   }
 
   const auto strategy = strategyIndex(strategy_.view());
-  if (!strategy) return std::unexpected(fmt::format("unknown strategy {}", shortQuote(strategy_.view())));
+  if (!strategy)
+    return std::unexpected(fmt::format("unknown strategy {}", shortQuote(strategy_.view())));
   const auto interval = intervalIndex(interval_.view());
-  if (!interval) return std::unexpected(fmt::format("unknown interval {}", shortQuote(interval_.view())));
+  if (!interval)
+    return std::unexpected(fmt::format("unknown interval {}", shortQuote(interval_.view())));
   const auto thresholdAt = thresholdIndex(threshold);
-  if (!thresholdAt) return std::unexpected(fmt::format("threshold {} is not in the grid", threshold));
+  if (!thresholdAt)
+    return std::unexpected(fmt::format("threshold {} is not in the grid", threshold));
   const auto reason = exitReasonIndex(exitReason_.view());
   if (!reason) {
     return std::unexpected(fmt::format("unknown exit reason {}", shortQuote(exitReason_.view())));
@@ -118,7 +123,8 @@ std::expected<TradeLine, std::string> TradeLineParser::parse(std::string_view li
   if (side_.view() != "LONG" && side_.view() != "SHORT") {
     return std::unexpected(fmt::format("unknown side {}", shortQuote(side_.view())));
   }
-  if (tpHits < 0 || tpHits >= 4) return std::unexpected(fmt::format("tp_hits {} is not 0 to 3", tpHits));
+  if (tpHits < 0 || tpHits >= 4)
+    return std::unexpected(fmt::format("tp_hits {} is not 0 to 3", tpHits));
   // A window of a few hundred candles holds far shorter trades; the bound keeps the sums exact.
   constexpr std::int64_t kMaxHoldBars = 1'000'000'000;
   if (t.holdBars < 0 || t.holdBars > kMaxHoldBars) {

@@ -12,7 +12,7 @@
 namespace fennick::report {
 
 struct TradeLine {
-  int strategy = 0;   // positions in the sweep grid
+  int strategy = 0;  // positions in the sweep grid
   int interval = 0;
   int threshold = 0;
   bool isLong = true;

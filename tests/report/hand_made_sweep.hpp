@@ -45,7 +45,11 @@ inline std::vector<Trade> handMadeTradeRecords() {
   };
 }
 
-inline std::string handMadeRows() { return lines(handMadeRowRecords()); }
-inline std::string handMadeTrades() { return lines(handMadeTradeRecords()); }
+inline std::string handMadeRows() {
+  return lines(handMadeRowRecords());
+}
+inline std::string handMadeTrades() {
+  return lines(handMadeTradeRecords());
+}
 
 }  // namespace fennick::report::testing

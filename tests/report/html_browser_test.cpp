@@ -1,6 +1,5 @@
-// The report's page in headless Chromium: it renders without console errors, loads nothing,
-// runs no script, shows three heatmaps of 56 cells with their tooltips and both trade charts;
-// a screenshot of the whole page is kept under the build tree as a test artefact.
+// The report's page in headless Chromium: no console errors, nothing loaded, no script, three
+// heatmaps of 56 cells with tooltips, the trade charts; the screenshot is kept as an artefact.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -73,18 +72,22 @@ Dataset syntheticSweep() {
 }
 
 TEST(HtmlInBrowser, RendersHeatmapsWithoutConsoleErrors) {
-  const auto chromium = testing::findExecutable({"chromium", "chromium-browser"}, "FENNICK_CHROMIUM");
-  if (!chromium) GTEST_SKIP() << "Chromium not found (scripts/bootstrap installs the chromium package)";
+  const auto chromium =
+      testing::findExecutable({"chromium", "chromium-browser"}, "FENNICK_CHROMIUM");
+  if (!chromium)
+    GTEST_SKIP() << "Chromium not found (scripts/bootstrap installs the chromium package)";
   const auto driver = testing::findExecutable({"chromedriver"}, "FENNICK_CHROMEDRIVER");
-  if (!driver) GTEST_SKIP() << "chromedriver not found (scripts/bootstrap installs chromium-driver)";
+  if (!driver)
+    GTEST_SKIP() << "chromedriver not found (scripts/bootstrap installs chromium-driver)";
 
   ScratchDir dir;
   const std::filesystem::path artefacts = FENNICK_REPORT_ARTEFACTS;
   std::filesystem::create_directories(artefacts);
   const Dataset data = syntheticSweep();
   const std::string page = (artefacts / "report.html").string();
-  const ReportOutcome r = testing::report({"--trades", dir.write("trades.jsonl", data.trades), "--html", page,
-                                           dir.write("sweep.jsonl", data.rows + "not a row\n")});
+  const ReportOutcome r =
+      testing::report({"--trades", dir.write("trades.jsonl", data.trades), "--html", page,
+                       dir.write("sweep.jsonl", data.rows + "not a row\n")});
   ASSERT_EQ(r.exitCode, 0) << r.err;
 
   BrowserSession browser;
@@ -146,7 +149,8 @@ TEST(HtmlInBrowser, RendersHeatmapsWithoutConsoleErrors) {
   std::ofstream(artefacts / "report.png", std::ios::binary) << *png;
 
   // The log check can see errors: a page that logs one shows up.
-  const std::string probe = dir.write("probe.html", "<!DOCTYPE html><script>console.error('probe-error')</script>");
+  const std::string probe =
+      dir.write("probe.html", "<!DOCTYPE html><script>console.error('probe-error')</script>");
   ASSERT_TRUE(browser.open("file://" + probe));
   auto probeLog = browser.consoleLog();
   ASSERT_TRUE(probeLog) << probeLog.error();

@@ -45,7 +45,8 @@ std::vector<std::string> heatmaps(const std::string& page) {
 TEST(HtmlPage, HasAHeatmapOf56CellsPerStrategy) {
   for (const bool withTrades : {false, true}) {
     for (const std::string& rows : {testing::handMadeRows(), std::string()}) {
-      const std::string page = pageOf(rows, withTrades ? std::optional(testing::handMadeTrades()) : std::nullopt);
+      const std::string page =
+          pageOf(rows, withTrades ? std::optional(testing::handMadeTrades()) : std::nullopt);
       const auto maps = heatmaps(page);
       ASSERT_EQ(maps.size(), 3u);
       for (int s = 0; s < 3; ++s) {
@@ -64,13 +65,15 @@ TEST(HtmlPage, HasAHeatmapOf56CellsPerStrategy) {
 TEST(HtmlPage, CellsShowMeanRoiAndTooltipsTradesAndWinRate) {
   const auto maps = heatmaps(pageOf(testing::handMadeRows(), std::nullopt));
   // strategy1_baseline, 1m, 0.05: three symbols, mean 2.08, 6 trades, 50 % won.
-  EXPECT_NE(maps[0].find("<title>strategy1_baseline · 1m · threshold 0.05\nmean realized ROI 2.08 per "
-                         "symbol\ntotal 6.25 over 3 symbols\ntrades 6 · win rate 50.0%</title>"),
-            std::string::npos)
+  EXPECT_NE(
+      maps[0].find("<title>strategy1_baseline · 1m · threshold 0.05\nmean realized ROI 2.08 per "
+                   "symbol\ntotal 6.25 over 3 symbols\ntrades 6 · win rate 50.0%</title>"),
+      std::string::npos)
       << maps[0];
   EXPECT_NE(maps[0].find(">2.08</text>"), std::string::npos);
   // A combination without rows is grey, with a dash.
-  EXPECT_NE(maps[2].find("<title>strategy2_baseline · 2h · threshold 0.5\nno rows</title>"), std::string::npos);
+  EXPECT_NE(maps[2].find("<title>strategy2_baseline · 2h · threshold 0.5\nno rows</title>"),
+            std::string::npos);
   EXPECT_NE(maps[2].find("fill=\"#e0e0e0\"/><text class=\"value\" x=\"543\" y=\"252\" "
                          "text-anchor=\"middle\">–</text>"),
             std::string::npos)
@@ -90,7 +93,8 @@ TEST(HtmlPage, EscapesEveryTextFromTheFiles) {
   EXPECT_EQ(page.find("<img"), std::string::npos);
   EXPECT_EQ(page.find("<b>"), std::string::npos);
   EXPECT_EQ(page.find("<i>&amp;"), std::string::npos);
-  EXPECT_NE(page.find("&lt;script&gt;alert(&#39;x&#39;)&lt;/script&gt; &amp; &quot;q&quot; \xEF\xBF\xBD \xEF\xBF\xBD"),
+  EXPECT_NE(page.find("&lt;script&gt;alert(&#39;x&#39;)&lt;/script&gt; &amp; &quot;q&quot; "
+                      "\xEF\xBF\xBD \xEF\xBF\xBD"),
             std::string::npos);
   EXPECT_NE(page.find("host&lt;i&gt;&amp;amp;"), std::string::npos);
   EXPECT_NE(page.find("2026&#39;&quot;&lt;b&gt;"), std::string::npos);
@@ -113,17 +117,21 @@ TEST(HtmlPage, LoadsNothingFromAnywhere) {
 TEST(HtmlPage, ListsLeaderboardFailuresTotalsAndBadLines) {
   const std::string page = pageOf(testing::handMadeRows() + "oops\n", testing::handMadeTrades());
   EXPECT_EQ(count(page, "<table class=\"leaderboard\">"), 1u);
-  EXPECT_EQ(count(page.substr(page.find("<table class=\"leaderboard\">")), "</tr>") -
-                count(page.substr(page.find("</table>", page.find("<table class=\"leaderboard\">"))), "</tr>"),
-            5u)
+  EXPECT_EQ(
+      count(page.substr(page.find("<table class=\"leaderboard\">")), "</tr>") -
+          count(page.substr(page.find("</table>", page.find("<table class=\"leaderboard\">"))),
+                "</tr>"),
+      5u)
       << "a header and four combinations";
-  EXPECT_NE(page.find("<td class=\"num\">inf</td>"), std::string::npos) << "profit factor without losses";
+  EXPECT_NE(page.find("<td class=\"num\">inf</td>"), std::string::npos)
+      << "profit factor without losses";
   EXPECT_NE(page.find("<td class=\"err\">http 429 Too Many Requests</td>"), std::string::npos);
   EXPECT_NE(page.find("<td class=\"err\"><i>empty error text</i></td>"), std::string::npos);
   EXPECT_NE(page.find("<td class=\"num\">26.25</td>"), std::string::npos);
-  EXPECT_NE(page.find("<td class=\"num\">12</td><td class=\"err\">invalid JSON at column 1: expected an "
-                      "object</td>"),
-            std::string::npos);
+  EXPECT_NE(
+      page.find("<td class=\"num\">12</td><td class=\"err\">invalid JSON at column 1: expected an "
+                "object</td>"),
+      std::string::npos);
 }
 
 }  // namespace

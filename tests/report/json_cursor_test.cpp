@@ -53,9 +53,11 @@ TEST(JsonCursor, DecodesStrings) {
       {R"("\u003cb\u003e \u0026 \u2028")", "<b> & \xE2\x80\xA8"},
       {R"("\ud83d\ude00")", "\xF0\x9F\x98\x80"},
       {R"("\uD83D\uDE00")", "\xF0\x9F\x98\x80"},
-      {R"("x\ud83dy")", "x\xEF\xBF\xBDy"},            // lone high surrogate
-      {R"("\ude00")", "\xEF\xBF\xBD"},                // lone low surrogate
-      {R"("\ud83d\u0041")", "\xEF\xBF\xBD" "A"},      // high surrogate, then no low one
+      {R"("x\ud83dy")", "x\xEF\xBF\xBDy"},  // lone high surrogate
+      {R"("\ude00")", "\xEF\xBF\xBD"},      // lone low surrogate
+      {R"("\ud83d\u0041")",
+       "\xEF\xBF\xBD"
+       "A"},  // high surrogate, then no low one
       {R"("\ud83d\ud83d\ude00")", "\xEF\xBF\xBD\xF0\x9F\x98\x80"},
       {R"("\u0000")", std::string(1, '\0')},
       {"\"raw \xff stays\"", "raw \xff stays"},  // bytes pass; the display layer repairs them
@@ -70,13 +72,15 @@ TEST(JsonCursor, ReadsNumbersExactly) {
     double value;
   };
   const Case cases[] = {
-      {"0.1", 0.1},     {"0.05", 0.05},       {"15", 15},           {"-12.34", -12.34},
-      {"1.2e-7", 1.2e-7}, {"1e+21", 1e21},    {"0.000001", 1e-6},   {"2.5E3", 2500},
-      {"1234567.89", 1234567.89},
+      {"0.1", 0.1},       {"0.05", 0.05},     {"15", 15},
+      {"-12.34", -12.34}, {"1.2e-7", 1.2e-7}, {"1e+21", 1e21},
+      {"0.000001", 1e-6}, {"2.5E3", 2500},    {"1234567.89", 1234567.89},
   };
   for (const Case& c : cases) {
     double v = 0;
-    EXPECT_EQ(readMember("{\"k\":" + c.json + "}", [&](JsonCursor& cur) { return cur.readDouble("k", v); }), "");
+    EXPECT_EQ(readMember("{\"k\":" + c.json + "}",
+                         [&](JsonCursor& cur) { return cur.readDouble("k", v); }),
+              "");
     EXPECT_EQ(v, c.value) << c.json;
   }
   double negZero = 1;
@@ -108,18 +112,17 @@ TEST(JsonCursor, NamesTheTypeThatWasFound) {
     std::string error;
   };
   const Case cases[] = {
-      {"12", "\"k\" is a number, not a string"},
-      {"null", "\"k\" is null, not a string"},
-      {"true", "\"k\" is a boolean, not a string"},
-      {"{}", "\"k\" is an object, not a string"},
+      {"12", "\"k\" is a number, not a string"},    {"null", "\"k\" is null, not a string"},
+      {"true", "\"k\" is a boolean, not a string"}, {"{}", "\"k\" is an object, not a string"},
       {"[]", "\"k\" is an array, not a string"},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(readMember("{\"k\":" + c.value + "}", [](JsonCursor& cur) {
-                std::string_view raw;
-                bool escaped = false;
-                return cur.readString("k", raw, escaped);
-              }),
+    EXPECT_EQ(readMember("{\"k\":" + c.value + "}",
+                         [](JsonCursor& cur) {
+                           std::string_view raw;
+                           bool escaped = false;
+                           return cur.readString("k", raw, escaped);
+                         }),
               c.error);
   }
 }

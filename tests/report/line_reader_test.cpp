@@ -54,10 +54,9 @@ TEST(LineReader, DropsOverlongLinesAndGoesOn) {
   const std::string path =
       dir.write("long.txt", "short\n" + std::string(50, 'x') + "\nafter\n" + std::string(30, 'y'));
   for (std::size_t chunk : {1, 4, 16, 1000}) {
-    EXPECT_EQ(readAll(path, {chunk, 20}), (std::vector<ReadLine>{{1, "short", false},
-                                                                 {2, "", true},
-                                                                 {3, "after", false},
-                                                                 {4, "", true}}))
+    EXPECT_EQ(readAll(path, {chunk, 20}),
+              (std::vector<ReadLine>{
+                  {1, "short", false}, {2, "", true}, {3, "after", false}, {4, "", true}}))
         << "chunk " << chunk;
   }
   // A line exactly at the limit is kept.

@@ -17,16 +17,20 @@ using testing::comboRow;
 using testing::errorRow;
 using testing::trade;
 
-std::string encoded(const Row& r) { return *encodeRow(r); }
-std::string encoded(const Trade& t) { return *encodeTrade(t); }
+std::string encoded(const Row& r) {
+  return *encodeRow(r);
+}
+std::string encoded(const Trade& t) {
+  return *encodeTrade(t);
+}
 
 TEST(RowLine, ReadsCombinationRowsOfEveryGridPoint) {
   RowLineParser parser;
   for (int s = 0; s < kStrategyCount; ++s) {
     for (int i = 0; i < kIntervalCount; ++i) {
       for (int t = 0; t < kThresholdCount; ++t) {
-        const Row r = comboRow("BTC-USDT-SWAP", intervalLabel(i), strategyName(s), thresholdValue(t),
-                               7, 3, -12.34, 20.5);
+        const Row r = comboRow("BTC-USDT-SWAP", intervalLabel(i), strategyName(s),
+                               thresholdValue(t), 7, 3, -12.34, 20.5);
         const std::string text = encoded(r);  // the row's texts are views of the line
         auto row = parser.parse(text);
         ASSERT_TRUE(row) << row.error();
@@ -80,7 +84,8 @@ TEST(RowLine, SkipsMembersItDoesNotKnow) {
 }
 
 TEST(RowLine, NamesWhyALineIsNotARow) {
-  const std::string good = encoded(comboRow("X-USDT-SWAP", "5m", "strategy1_refined", 0.3, 2, 1, 4.5));
+  const std::string good =
+      encoded(comboRow("X-USDT-SWAP", "5m", "strategy1_refined", 0.3, 2, 1, 4.5));
   auto replaced = [&](std::string_view from, std::string_view to) {
     std::string text = good;
     const auto at = text.find(from);
@@ -93,10 +98,13 @@ TEST(RowLine, NamesWhyALineIsNotARow) {
   };
   const Case cases[] = {
       {"not json", "invalid JSON at column 1: expected an object"},
-      {good + "}", "invalid JSON at column " + std::to_string(good.size() + 1) + ": text after the object"},
+      {good + "}",
+       "invalid JSON at column " + std::to_string(good.size() + 1) + ": text after the object"},
       {replaced("\"run_at\"", "\"ran_at\""), "missing \"run_at\""},
-      {replaced(R"("metrics":{"trades":2,)", R"("metrics":{)"), "missing \"trades\" in \"metrics\""},
-      {replaced(R"("threshold":0.3)", R"("threshold":"0.3")"), "\"threshold\" is a string, not a number"},
+      {replaced(R"("metrics":{"trades":2,)", R"("metrics":{)"),
+       "missing \"trades\" in \"metrics\""},
+      {replaced(R"("threshold":0.3)", R"("threshold":"0.3")"),
+       "\"threshold\" is a string, not a number"},
       {replaced(R"("threshold":0.3)", R"("threshold":0.35)"), "threshold 0.35 is not in the grid"},
       {replaced(R"("interval":"5m")", R"("interval":"5M")"), "unknown interval \"5M\""},
       {replaced(R"("strategy":"strategy1_refined")", R"("strategy":"strategy3")"),
@@ -109,7 +117,8 @@ TEST(RowLine, NamesWhyALineIsNotARow) {
       {replaced(R"("strategy":"strategy1_refined")", R"("strategy":"")"),
        // an empty strategy makes an error row, whose interval still has to be known
        ""},
-      {good.substr(0, good.size() - 1) + R"(,"error":"boom"})", "combination row with an error text"},
+      {good.substr(0, good.size() - 1) + R"(,"error":"boom"})",
+       "combination row with an error text"},
       {replaced(R"("strategy":"strategy1_refined")",
                 R"("strategy":"strategy1_refined_with_a_name_far_too_long_to_show_whole")"),
        "unknown strategy \"strategy1_refined_with_a_name_far_too_lo...\""},
@@ -149,7 +158,8 @@ TEST(TradeLine, ReadsTradesAsFennickWritesThem) {
 }
 
 TEST(TradeLine, NamesWhyALineIsNotATrade) {
-  const std::string good = encoded(trade("15m", "strategy1_baseline", 0.25, 3.5, 12, 1, "stop_loss"));
+  const std::string good =
+      encoded(trade("15m", "strategy1_baseline", 0.25, 3.5, 12, 1, "stop_loss"));
   auto replaced = [&](std::string_view from, std::string_view to) {
     std::string text = good;
     const auto at = text.find(from);
@@ -166,14 +176,18 @@ TEST(TradeLine, NamesWhyALineIsNotATrade) {
       {replaced(R"("side":"LONG")", R"("side":"long")"), "unknown side \"long\""},
       {replaced(R"("tp_hits":1)", R"("tp_hits":4)"), "tp_hits 4 is not 0 to 3"},
       {replaced(R"("hold_bars":12)", R"("hold_bars":-1)"), "hold_bars -1 is out of range"},
-      {replaced(R"("hold_bars":12)", R"("hold_bars":1000000001)"), "hold_bars 1000000001 is out of range"},
+      {replaced(R"("hold_bars":12)", R"("hold_bars":1000000001)"),
+       "hold_bars 1000000001 is out of range"},
       {replaced(R"("entry_rsi":28.5,)", ""), "missing \"entry_rsi\""},
-      {replaced(R"("entry_price":1.25)", R"("entry_price":null)"), "\"entry_price\" is null, not a number"},
-      {replaced(R"("entry_time":1700000000000)", R"("entry_time":1.7e12)"), "\"entry_time\" is not an integer"},
+      {replaced(R"("entry_price":1.25)", R"("entry_price":null)"),
+       "\"entry_price\" is null, not a number"},
+      {replaced(R"("entry_time":1700000000000)", R"("entry_time":1.7e12)"),
+       "\"entry_time\" is not an integer"},
       {replaced(R"("threshold":0.25)", R"("threshold":0)"), "threshold 0 is not in the grid"},
       {replaced(R"("interval":"15m")", R"("interval":"")"), "unknown interval \"\""},
       // A row is not a trade.
-      {encoded(comboRow("X-USDT-SWAP", "5m", "strategy1_refined", 0.3, 2, 1, 4.5)), "missing \"side\""},
+      {encoded(comboRow("X-USDT-SWAP", "5m", "strategy1_refined", 0.3, 2, 1, 4.5)),
+       "missing \"side\""},
   };
   TradeLineParser parser;
   for (const Case& c : cases) {

@@ -27,8 +27,10 @@ TEST(ReportCli, MissingFilesExitTwoNamingPathAndReason) {
   const Case cases[] = {
       {{missing}, "fennick-report: cannot open " + missing + ": No such file or directory\n"},
       {{good, missing}, "fennick-report: cannot open " + missing + ": No such file or directory\n"},
-      {{"--trades", missing, good}, "fennick-report: cannot open " + missing + ": No such file or directory\n"},
-      {{dir.path().string()}, "fennick-report: cannot read " + dir.path().string() + ": Is a directory\n"},
+      {{"--trades", missing, good},
+       "fennick-report: cannot open " + missing + ": No such file or directory\n"},
+      {{dir.path().string()},
+       "fennick-report: cannot read " + dir.path().string() + ": Is a directory\n"},
   };
   for (const Case& c : cases) {
     const auto r = runReportExe(c.args);
@@ -52,9 +54,12 @@ TEST(ReportCli, BadCommandLinesExitTwoWithTheUsage) {
       {{good, "--top"}, "fennick-report: flag needs a value: --top"},
       {{"--top", "-1", good}, "fennick-report: --top needs a whole number of rows, not \"-1\""},
       {{"--top", "ten", good}, "fennick-report: --top needs a whole number of rows, not \"ten\""},
-      {{"--fee-pct", "abc", good}, "fennick-report: --fee-pct needs a percentage from 0 to below 100, not \"abc\""},
-      {{"--fee-pct=-0.1", good}, "fennick-report: --fee-pct needs a percentage from 0 to below 100, not \"-0.1\""},
-      {{"--fee-pct", "inf", good}, "fennick-report: --fee-pct needs a percentage from 0 to below 100, not \"inf\""},
+      {{"--fee-pct", "abc", good},
+       "fennick-report: --fee-pct needs a percentage from 0 to below 100, not \"abc\""},
+      {{"--fee-pct=-0.1", good},
+       "fennick-report: --fee-pct needs a percentage from 0 to below 100, not \"-0.1\""},
+      {{"--fee-pct", "inf", good},
+       "fennick-report: --fee-pct needs a percentage from 0 to below 100, not \"inf\""},
   };
   for (const Case& c : cases) {
     const auto r = runReportExe(c.args);
@@ -69,14 +74,15 @@ TEST(ReportCli, BadLinesAreCountedAndListedWithFileAndLine) {
   std::string rows = testing::handMadeRows();
   const std::string good = rows.substr(0, rows.find('\n') + 1);
   rows.insert(good.size(), "{\"truncated\":\n");  // line 2
-  rows += "\n";                                    // line 13: empty
-  rows += good.substr(0, 40);                      // line 14: cut short, no line feed
+  rows += "\n";                                   // line 13: empty
+  rows += good.substr(0, 40);                     // line 14: cut short, no line feed
   const std::string path = dir.write("sweep.jsonl", rows);
   const std::string tradePath =
       dir.write("trades.jsonl", testing::handMadeTrades() + "[1,2,3]\n" + testing::handMadeRows());
   // Relative paths are reported as given.
-  const auto r = runChild("/bin/sh", {"-c", "cd " + dir.path().string() + " && exec " +
-                                                FENNICK_REPORT_EXE + " --trades " + tradePath + " sweep.jsonl"});
+  const auto r =
+      runChild("/bin/sh", {"-c", "cd " + dir.path().string() + " && exec " + FENNICK_REPORT_EXE +
+                                     " --trades " + tradePath + " sweep.jsonl"});
   ASSERT_EQ(r.exitCode, 0) << r.err;
   EXPECT_EQ(r.err, "");
   const std::string expected[] = {
@@ -89,7 +95,8 @@ TEST(ReportCli, BadLinesAreCountedAndListedWithFileAndLine) {
       "  " + tradePath + ":12:\n      invalid JSON at column 1: expected an object\n",
       "  " + tradePath + ":13:\n      missing \"side\"\n",
   };
-  for (const std::string& text : expected) EXPECT_NE(r.out.find(text), std::string::npos) << text << r.out;
+  for (const std::string& text : expected)
+    EXPECT_NE(r.out.find(text), std::string::npos) << text << r.out;
   // The good lines still count.
   EXPECT_NE(r.out.find("7 combination rows, 4 failed downloads, 3 symbols in 1 run, 11 trades"),
             std::string::npos)
@@ -118,7 +125,8 @@ TEST(ReportCli, HelpStatesTheFeeApproximation) {
     const auto r = runReportExe({flag});
     EXPECT_EQ(r.exitCode, 0);
     EXPECT_EQ(r.err, "");
-    EXPECT_TRUE(r.out.starts_with("usage: fennick-report [--trades FILE]... [--html FILE] [--top N]"));
+    EXPECT_TRUE(
+        r.out.starts_with("usage: fennick-report [--trades FILE]... [--html FILE] [--top N]"));
     EXPECT_NE(r.out.find("Fees are an approximation: each trade is charged 2 x P x 5 ROI points"),
               std::string::npos)
         << r.out;
@@ -138,7 +146,8 @@ TEST(ReportCli, WritesThePageOrSaysWhyNot) {
   const std::string unwritable = (dir.path() / "no-such-dir" / "report.html").string();
   const auto bad = runReportExe({"--html", unwritable, rows});
   EXPECT_EQ(bad.exitCode, 2);
-  EXPECT_EQ(bad.err, "fennick-report: cannot create " + unwritable + ": No such file or directory\n");
+  EXPECT_EQ(bad.err,
+            "fennick-report: cannot create " + unwritable + ": No such file or directory\n");
   EXPECT_NE(bad.out.find("Leaderboard"), std::string::npos) << "the terminal report still comes";
 }
 

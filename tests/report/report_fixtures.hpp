@@ -83,8 +83,12 @@ inline Trade trade(std::string_view interval, std::string_view strategy, double 
   return t;
 }
 
-inline std::string line(const Row& r) { return *encodeRow(r) + "\n"; }
-inline std::string line(const Trade& t) { return *encodeTrade(t) + "\n"; }
+inline std::string line(const Row& r) {
+  return *encodeRow(r) + "\n";
+}
+inline std::string line(const Trade& t) {
+  return *encodeTrade(t) + "\n";
+}
 
 template <class Record>
 std::string lines(const std::vector<Record>& records) {
@@ -131,6 +135,8 @@ inline std::string slurp(const std::filesystem::path& p) {
   return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
-inline ReportOutcome report(std::vector<std::string> args) { return runReport(args); }
+inline ReportOutcome report(std::vector<std::string> args) {
+  return runReport(args);
+}
 
 }  // namespace fennick::report::testing

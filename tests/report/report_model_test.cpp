@@ -1,6 +1,5 @@
-// The report's figures over a small hand-made sweep with exact numbers: combination sums,
-// ranking and --top, best per interval, failure groups, run totals, and the trade figures
-// (profit factor, expectancy, holding time, fee-net ROI) with their edge cases.
+// The report's figures over a small hand-made sweep with exact numbers: sums, ranking, best per
+// interval, failure groups, run totals, and trade figures (profit factor, expectancy, fees).
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -9,9 +8,9 @@
 
 #include <fmt/format.h>
 
+#include "hand_made_sweep.hpp"
 #include "report/input_pass.hpp"
 #include "report/report_model.hpp"
-#include "hand_made_sweep.hpp"
 #include "report_fixtures.hpp"
 #include "rounding.hpp"
 
@@ -30,11 +29,12 @@ using testing::kS1r;
 using testing::kS2b;
 
 int combo(std::string_view strategy, std::string_view interval, double threshold) {
-  return comboIndex({*strategyIndex(strategy), *intervalIndex(interval), *thresholdIndex(threshold)});
+  return comboIndex(
+      {*strategyIndex(strategy), *intervalIndex(interval), *thresholdIndex(threshold)});
 }
 
-ReportModel modelOf(const std::vector<std::string>& mainTexts, const std::vector<std::string>& tradeTexts,
-                    double feePct = 0.05) {
+ReportModel modelOf(const std::vector<std::string>& mainTexts,
+                    const std::vector<std::string>& tradeTexts, double feePct = 0.05) {
   ScratchDir dir;
   RowAggregator rows;
   TradeAggregator trades;
@@ -50,7 +50,8 @@ ReportModel modelOf(const std::vector<std::string>& mainTexts, const std::vector
     EXPECT_TRUE(file);
     tradeStats.push_back(*readTradeFile(*file, trades, bad));
   }
-  return buildModel(mainStats, tradeStats, rows, tradeTexts.empty() ? nullptr : &trades, bad, feePct);
+  return buildModel(mainStats, tradeStats, rows, tradeTexts.empty() ? nullptr : &trades, bad,
+                    feePct);
 }
 
 TEST(ReportModel, SumsEachCombinationOverItsSymbols) {
@@ -78,7 +79,7 @@ TEST(ReportModel, SumsEachCombinationOverItsSymbols) {
 TEST(ReportModel, RanksByTotalRoiWithTiesInGridOrder) {
   const ReportModel m = modelOf({handMadeRows()}, {});
   EXPECT_EQ(m.ranking, (std::vector<int>{combo(kS2b, "1m", 0.5), combo(kS1b, "1m", 0.05),
-                                          combo(kS1b, "2h", 0.4), combo(kS1r, "2h", 0.1)}));
+                                         combo(kS1b, "2h", 0.4), combo(kS1r, "2h", 0.1)}));
   const auto best = m.bestPerInterval;
   EXPECT_EQ(best[0], combo(kS2b, "1m", 0.5));
   EXPECT_EQ(best[6], combo(kS1b, "2h", 0.4));
@@ -137,7 +138,8 @@ TEST(ReportModel, TotalsReconcileWithEachRunsSummary) {
   // Shard files of different runs, the rows of run A split over two files.
   const std::vector<Row> firstHalf(runA.begin(), runA.begin() + 4);
   const std::vector<Row> secondHalf(runA.begin() + 4, runA.end());
-  const ReportModel m = modelOf({testing::lines(firstHalf), testing::lines(runB), testing::lines(secondHalf)}, {});
+  const ReportModel m =
+      modelOf({testing::lines(firstHalf), testing::lines(runB), testing::lines(secondHalf)}, {});
 
   ASSERT_EQ(m.runs.size(), 2u);
   for (const auto& [totals, rows] : {std::pair{m.runs[0], runA}, std::pair{m.runs[1], runB}}) {
@@ -173,16 +175,19 @@ TEST(ReportModel, TradeFiguresPerCombination) {
   EXPECT_EQ(a.netRoi, 3.25);  // 6.25 - 6 x 0.5
   EXPECT_EQ(a.netExpectancy, 6.25 / 6 - 0.5);
 
-  const ComboTradeFigures& onlyGains = m.comboTrades[static_cast<std::size_t>(combo(kS2b, "1m", 0.5))];
+  const ComboTradeFigures& onlyGains =
+      m.comboTrades[static_cast<std::size_t>(combo(kS2b, "1m", 0.5))];
   EXPECT_EQ(onlyGains.profitFactor, std::numeric_limits<double>::infinity());
   EXPECT_EQ(onlyGains.netRoi, 19.5);
 
-  const ComboTradeFigures& balanced = m.comboTrades[static_cast<std::size_t>(combo(kS1r, "2h", 0.1))];
+  const ComboTradeFigures& balanced =
+      m.comboTrades[static_cast<std::size_t>(combo(kS1r, "2h", 0.1))];
   EXPECT_EQ(balanced.profitFactor, 1.0);
   EXPECT_EQ(balanced.expectancy, 0);
   EXPECT_EQ(balanced.netRoi, -2);
 
-  const ComboTradeFigures& noTrades = m.comboTrades[static_cast<std::size_t>(combo(kS1b, "2h", 0.4))];
+  const ComboTradeFigures& noTrades =
+      m.comboTrades[static_cast<std::size_t>(combo(kS1b, "2h", 0.4))];
   EXPECT_FALSE(noTrades.profitFactor);
   EXPECT_FALSE(noTrades.expectancy);
   EXPECT_FALSE(noTrades.avgHoldBars);
@@ -196,12 +201,11 @@ TEST(ReportModel, ProfitFactorEdgeCases) {
   };
   const double inf = std::numeric_limits<double>::infinity();
   const Case cases[] = {
-      {{}, std::nullopt},            // no trades
-      {{0, 0}, std::nullopt},        // neither gains nor losses
-      {{3, 0}, inf},                 // gains, no losses
-      {{-3, 0}, 0.0},                // losses, no gains
-      {{3, -1.5}, 2.0},
-      {{1.25, 2.5, -0.5, -0.75}, 3.0},
+      {{}, std::nullopt},      // no trades
+      {{0, 0}, std::nullopt},  // neither gains nor losses
+      {{3, 0}, inf},           // gains, no losses
+      {{-3, 0}, 0.0},          // losses, no gains
+      {{3, -1.5}, 2.0},       {{1.25, 2.5, -0.5, -0.75}, 3.0},
   };
   for (const Case& c : cases) {
     ComboTrades t;
@@ -211,7 +215,8 @@ TEST(ReportModel, ProfitFactorEdgeCases) {
       if (roi > 0) t.grossGain += roi;
       if (roi < 0) t.grossLoss -= roi;
     }
-    EXPECT_EQ(comboTradeFigures(t, 0.5).profitFactor, c.profitFactor) << ::testing::PrintToString(c.rois);
+    EXPECT_EQ(comboTradeFigures(t, 0.5).profitFactor, c.profitFactor)
+        << ::testing::PrintToString(c.rois);
   }
 }
 

@@ -1,6 +1,5 @@
-// A real sweep against a fake exchange, then the report over its files: the report's totals
-// equal the summary the sweep printed, its failure groups the failed downloads, and its trade
-// figures agree with the rows.
+// A real sweep against a fake exchange, then the report over its files: its totals equal the
+// summaries the sweep printed; its failure groups and trade counts agree with the rows.
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
@@ -43,7 +42,8 @@ Sweep sweep(const ScratchDir& dir, const std::string& name, int live, std::uint6
     if (failing.contains(inst + " " + bar) || failing.contains("* " + bar)) {
       return Reply(200, R"({"code":"51001","msg":"Instrument ID doesn't exist","data":[]})");
     }
-    return Reply(200, fennick::testing::candleBodyOf(fennick::testing::walkCandles(inst, bar, 300)));
+    return Reply(200,
+                 fennick::testing::candleBodyOf(fennick::testing::walkCandles(inst, bar, 300)));
   });
   Sweep s;
   s.rowsPath = (dir.path() / (name + ".jsonl")).string();
@@ -81,7 +81,8 @@ TEST(SweepReconcile, ReportTotalsEqualTheRunSummaries) {
   ASSERT_GT(a.summary["trades"].get<std::int64_t>(), 0);
 
   // One report over both runs: each run's totals line carries its own summary's figures.
-  const ReportOutcome r = testing::report({"--trades", a.tradesPath, "--trades", b.tradesPath, a.rowsPath, b.rowsPath});
+  const ReportOutcome r =
+      testing::report({"--trades", a.tradesPath, "--trades", b.tradesPath, a.rowsPath, b.rowsPath});
   ASSERT_EQ(r.exitCode, 0) << r.err;
   EXPECT_EQ(r.out.find("Bad lines"), std::string::npos) << r.out;
   EXPECT_EQ(r.out.find("Note: for"), std::string::npos) << "trade files match the rows";

@@ -1,6 +1,5 @@
-// A headless Chromium driven through chromedriver over the WebDriver protocol on 127.0.0.1,
-// for the tests that open the report's page: navigate, run a script, read the browser's console
-// log and take a screenshot. Everything it starts, it stops.
+// Headless Chromium driven through chromedriver (WebDriver on 127.0.0.1) for the page tests:
+// navigate, run a script, read the console log, take a screenshot; it stops all it starts.
 #pragma once
 
 #include <httplib.h>
@@ -104,11 +103,12 @@ class BrowserSession {
 
   // Starts chromedriver and a headless Chromium with a fresh profile in `profileDir`.
   std::expected<void, std::string> start(const std::string& chromium, const std::string& driver,
-                                         const std::string& profileDir, const std::string& logPath) {
+                                         const std::string& profileDir,
+                                         const std::string& logPath) {
     port_ = freeLoopbackPort();
     if (port_ <= 0) return std::unexpected("no free port on 127.0.0.1");
-    std::vector<std::string> args{driver, "--port=" + std::to_string(port_), "--allowed-ips=127.0.0.1",
-                                  "--log-path=" + logPath};
+    std::vector<std::string> args{driver, "--port=" + std::to_string(port_),
+                                  "--allowed-ips=127.0.0.1", "--log-path=" + logPath};
     std::vector<char*> argv;
     for (std::string& a : args) argv.push_back(a.data());
     argv.push_back(nullptr);
@@ -117,7 +117,8 @@ class BrowserSession {
     posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
     posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
     posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
-    const int spawned = posix_spawn(&driverPid_, driver.c_str(), &actions, nullptr, argv.data(), environ);
+    const int spawned =
+        posix_spawn(&driverPid_, driver.c_str(), &actions, nullptr, argv.data(), environ);
     posix_spawn_file_actions_destroy(&actions);
     if (spawned != 0) {
       driverPid_ = -1;
@@ -130,7 +131,8 @@ class BrowserSession {
     bool ready = false;
     for (int attempt = 0; attempt < 300 && !ready; ++attempt) {
       if (auto res = client_->Get("/status"); res && res->status == 200) {
-        ready = nlohmann::json::parse(res->body, nullptr, false).value("/value/ready"_json_pointer, false);
+        ready = nlohmann::json::parse(res->body, nullptr, false)
+                    .value("/value/ready"_json_pointer, false);
       }
       if (!ready) std::this_thread::sleep_for(std::chrono::milliseconds(50));
     }
@@ -156,23 +158,28 @@ class BrowserSession {
   }
 
   // A WebDriver command; the error carries the driver's message.
-  std::expected<nlohmann::json, std::string> call(const std::string& method, const std::string& path,
-                                                  const nlohmann::json& body = nlohmann::json::object()) {
+  std::expected<nlohmann::json, std::string> call(
+      const std::string& method, const std::string& path,
+      const nlohmann::json& body = nlohmann::json::object()) {
     if (!client_) return std::unexpected("not started");
-    httplib::Result res = method == "GET"      ? client_->Get(path.c_str())
-                          : method == "DELETE" ? client_->Delete(path.c_str())
-                                               : client_->Post(path.c_str(), body.dump(), "application/json");
+    httplib::Result res = method == "GET" ? client_->Get(path.c_str())
+                          : method == "DELETE"
+                              ? client_->Delete(path.c_str())
+                              : client_->Post(path.c_str(), body.dump(), "application/json");
     if (!res) return std::unexpected(method + " " + path + ": " + httplib::to_string(res.error()));
     const auto json = nlohmann::json::parse(res->body, nullptr, false);
-    if (json.is_discarded()) return std::unexpected(method + " " + path + ": not JSON: " + res->body);
+    if (json.is_discarded())
+      return std::unexpected(method + " " + path + ": not JSON: " + res->body);
     if (res->status != 200) {
-      return std::unexpected(method + " " + path + ": " + std::to_string(res->status) + " " + json.dump());
+      return std::unexpected(method + " " + path + ": " + std::to_string(res->status) + " " +
+                             json.dump());
     }
     return json.value("value", nlohmann::json());
   }
 
-  std::expected<nlohmann::json, std::string> command(const std::string& method, const std::string& what,
-                                                     const nlohmann::json& body = nlohmann::json::object()) {
+  std::expected<nlohmann::json, std::string> command(
+      const std::string& method, const std::string& what,
+      const nlohmann::json& body = nlohmann::json::object()) {
     return call(method, "/session/" + session_ + what, body);
   }
 
@@ -183,7 +190,8 @@ class BrowserSession {
   }
 
   std::expected<nlohmann::json, std::string> run(const std::string& script) {
-    return command("POST", "/execute/sync", {{"script", script}, {"args", nlohmann::json::array()}});
+    return command("POST", "/execute/sync",
+                   {{"script", script}, {"args", nlohmann::json::array()}});
   }
 
   // The browser's console entries since the last call.
@@ -195,7 +203,8 @@ class BrowserSession {
 
   // A PNG of the whole page: the window is first made as large as the page.
   std::expected<std::string, std::string> screenshotOfPage() {
-    auto size = run("return [document.documentElement.scrollWidth, document.documentElement.scrollHeight];");
+    auto size = run(
+        "return [document.documentElement.scrollWidth, document.documentElement.scrollHeight];");
     if (!size) return std::unexpected(size.error());
     const int width = std::min(4000, std::max(800, (*size)[0].get<int>()));
     const int height = std::min(16000, std::max(600, (*size)[1].get<int>()));

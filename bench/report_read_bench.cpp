@@ -1,0 +1,180 @@
+// Reading speed of fennick-report: main files and trade files as fennick writes them, read
+// through the line reader and the flat record parser into the aggregators (bytes per second).
+#include <benchmark/benchmark.h>
+#include <unistd.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "grid.hpp"
+#include "record_json.hpp"
+#include "records.hpp"
+#include "report/input_pass.hpp"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+class Random {
+ public:
+  std::uint64_t next() {
+    state_ ^= state_ << 13;
+    state_ ^= state_ >> 7;
+    state_ ^= state_ << 17;
+    return state_;
+  }
+  double uniform(double lo, double hi) {
+    return lo + (hi - lo) * static_cast<double>(next() >> 11) / 9007199254740992.0;
+  }
+  // A value rounded to `decimals` places, as the simulator rounds its outputs.
+  double rounded(double lo, double hi, int decimals) {
+    const double scale = decimals == 2 ? 1e2 : decimals == 4 ? 1e4 : decimals == 6 ? 1e6 : 1e8;
+    return static_cast<double>(static_cast<std::int64_t>(uniform(lo, hi) * scale)) / scale;
+  }
+  template <class Array>
+  auto pick(const Array& a) {
+    return a[next() % a.size()];
+  }
+
+ private:
+  std::uint64_t state_ = 0x2545F4914F6CDD1DULL;
+};
+
+constexpr std::array<std::string_view, 5> kReasons{"tp_full", "stop_loss", "break_even_lock",
+                                                   "time_stop", "end_of_window"};
+
+// Files of about `megabytes` MB, written once per benchmark run and removed at exit.
+class Files {
+ public:
+  static Files& get() {
+    static Files files;
+    return files;
+  }
+  const std::string& trades() const { return trades_; }
+  const std::string& rows() const { return rows_; }
+
+ private:
+  Files() {
+    dir_ = fs::temp_directory_path() / ("fennick-report-bench-" + std::to_string(::getpid()));
+    fs::create_directories(dir_);
+    trades_ = (dir_ / "trades.jsonl").string();
+    rows_ = (dir_ / "rows.jsonl").string();
+    Random rnd;
+    constexpr std::size_t kBytes = std::size_t{64} << 20;
+    {
+      std::ofstream out(trades_, std::ios::binary);
+      std::string chunk;
+      std::size_t written = 0;
+      while (written < kBytes) {
+        fennick::Trade t;
+        t.RunAt = "2025-12-15T09:30:00+01:00";
+        t.Host = "sweep-worker-07";
+        t.Provider = fennick::kProvider;
+        t.InstID = "SYM" + std::to_string(rnd.next() % 400) + "-USDT-SWAP";
+        t.Interval = rnd.pick(fennick::kIntervals).label;
+        t.Strategy = rnd.pick(fennick::kStrategies);
+        t.Threshold = rnd.pick(fennick::kThresholds);
+        t.Side = t.Strategy == "strategy2_baseline" ? "SHORT" : "LONG";
+        t.EntryIndex = static_cast<std::int64_t>(80 + rnd.next() % 150);
+        t.HoldBars = static_cast<std::int64_t>(rnd.next() % 60);
+        t.ExitIndex = t.EntryIndex + t.HoldBars;
+        t.EntryTime = 1765000000000 + t.EntryIndex * 60000;
+        t.ExitTime = 1765000000000 + t.ExitIndex * 60000;
+        t.EntryPrice = rnd.rounded(1e-6, 70000, 8);
+        t.ExitPrice = rnd.rounded(1e-6, 70000, 8);
+        t.EntryRSI = rnd.rounded(5, 95, 4);
+        t.EntryHist = rnd.rounded(-0.01, 0.01, 6);
+        t.EntrySlope = rnd.rounded(-0.001, 0.001, 6);
+        t.Confidence = rnd.rounded(0, 1, 4);
+        t.MFE = rnd.rounded(0, 30, 2);
+        t.MAE = rnd.rounded(-30, 0, 2);
+        t.RealizedROI = rnd.rounded(-25, 25, 2);
+        t.TPHits = static_cast<std::int64_t>(rnd.next() % 4);
+        t.ExitReason = rnd.pick(kReasons);
+        chunk += *fennick::encodeTrade(t);
+        chunk += '\n';
+        if (chunk.size() > (1u << 20)) {
+          out << chunk;
+          written += chunk.size();
+          chunk.clear();
+        }
+      }
+      out << chunk;
+    }
+    {
+      std::ofstream out(rows_, std::ios::binary);
+      std::string chunk;
+      std::size_t written = 0;
+      while (written < kBytes / 4) {
+        fennick::Row r;
+        r.RunAt = "2025-12-15T09:30:00+01:00";
+        r.Host = "sweep-worker-07";
+        r.Provider = fennick::kProvider;
+        r.InstID = "SYM" + std::to_string(rnd.next() % 400) + "-USDT-SWAP";
+        r.Interval = rnd.pick(fennick::kIntervals).label;
+        r.Strategy = rnd.pick(fennick::kStrategies);
+        r.Threshold = rnd.pick(fennick::kThresholds);
+        r.Candles = 300;
+        r.Metrics.Trades = static_cast<std::int64_t>(rnd.next() % 12);
+        r.Metrics.Wins = r.Metrics.Trades / 2;
+        r.Metrics.Losses = r.Metrics.Trades - r.Metrics.Wins;
+        r.Metrics.WinRate = rnd.rounded(0, 1, 4);
+        r.Metrics.RealizedROI = rnd.rounded(-80, 80, 2);
+        r.Metrics.MaxDrawdown = rnd.rounded(0, 60, 2);
+        chunk += *fennick::encodeRow(r);
+        chunk += '\n';
+        if (chunk.size() > (1u << 20)) {
+          out << chunk;
+          written += chunk.size();
+          chunk.clear();
+        }
+      }
+      out << chunk;
+    }
+  }
+  ~Files() {
+    std::error_code ignored;
+    fs::remove_all(dir_, ignored);
+  }
+
+  fs::path dir_;
+  std::string trades_;
+  std::string rows_;
+};
+
+void BM_ReadTradeFile(benchmark::State& state) {
+  const std::string& path = Files::get().trades();
+  std::int64_t bytes = 0;
+  for (auto _ : state) {
+    auto file = fennick::report::InputFile::open(path);
+    fennick::report::TradeAggregator trades;
+    fennick::report::BadLineLog bad;
+    auto stats = fennick::report::readTradeFile(*file, trades, bad);
+    if (!stats || bad.count() != 0) state.SkipWithError("trade file not read cleanly");
+    benchmark::DoNotOptimize(trades.trades());
+    bytes += static_cast<std::int64_t>(stats->bytes);
+  }
+  state.SetBytesProcessed(bytes);
+}
+BENCHMARK(BM_ReadTradeFile)->Unit(benchmark::kMillisecond)->MinTime(2.0)->UseRealTime();
+
+void BM_ReadMainFile(benchmark::State& state) {
+  const std::string& path = Files::get().rows();
+  std::int64_t bytes = 0;
+  for (auto _ : state) {
+    auto file = fennick::report::InputFile::open(path);
+    fennick::report::RowAggregator rows;
+    fennick::report::BadLineLog bad;
+    auto stats = fennick::report::readMainFile(*file, rows, bad);
+    if (!stats || bad.count() != 0) state.SkipWithError("main file not read cleanly");
+    benchmark::DoNotOptimize(rows.comboRows());
+    bytes += static_cast<std::int64_t>(stats->bytes);
+  }
+  state.SetBytesProcessed(bytes);
+}
+BENCHMARK(BM_ReadMainFile)->Unit(benchmark::kMillisecond)->MinTime(2.0)->UseRealTime();
+
+}  // namespace
