@@ -2,6 +2,7 @@
 // general event-driven decoder; it declines anything outside that form without touching the record.
 #include "market/candle_fast_decode.hpp"
 
+#include <array>
 #include <cstddef>
 #include <optional>
 #include <string>
@@ -12,6 +13,13 @@ namespace fennick::market::detail {
 namespace {
 
 constexpr std::size_t kUsualRowLength = 9;
+
+// Bytes that may stand inside a plain string: printable ASCII except the quote and backslash.
+constexpr std::array<bool, 256> kPlainByte = [] {
+  std::array<bool, 256> t{};
+  for (int c = 0x20; c <= 0x7E; ++c) t[static_cast<std::size_t>(c)] = c != '"' && c != '\\';
+  return t;
+}();
 
 // A cursor over the body. Every step either advances over what it expects or reports false;
 // nothing is thrown and nothing is read past the end.
@@ -42,13 +50,9 @@ class Scanner {
   std::optional<std::string_view> plainString() {
     if (!take('"')) return std::nullopt;
     const std::size_t start = i_;
-    while (i_ < s_.size()) {
-      const unsigned char c = static_cast<unsigned char>(s_[i_]);
-      if (c == '"') return s_.substr(start, i_++ - start);
-      if (c < 0x20 || c > 0x7E || c == '\\') return std::nullopt;
-      ++i_;
-    }
-    return std::nullopt;
+    while (i_ < s_.size() && kPlainByte[static_cast<unsigned char>(s_[i_])]) ++i_;
+    if (i_ == s_.size() || s_[i_] != '"') return std::nullopt;
+    return s_.substr(start, i_++ - start);
   }
 
  private:
@@ -56,16 +60,19 @@ class Scanner {
   std::size_t i_ = 0;
 };
 
-// `[` already taken: strings separated by commas up to `]`.
+// `[` already taken: strings separated by commas up to `]`. Like the general decoder, a kept row
+// holds no spare room, so rows take memory in proportion to the body whatever their length.
 bool readRow(Scanner& sc, CandleRow& row) {
-  row.reserve(kUsualRowLength);
   if (sc.take(']')) return true;
+  row.reserve(kUsualRowLength);
   do {
     auto text = sc.plainString();
     if (!text) return false;
     row.emplace_back(*text);
   } while (sc.take(','));
-  return sc.take(']');
+  if (!sc.take(']')) return false;
+  if (row.size() < row.capacity()) row.shrink_to_fit();
+  return true;
 }
 
 // A list of rows, each a list of strings.

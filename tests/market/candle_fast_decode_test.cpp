@@ -49,7 +49,8 @@ TEST(DecodeCandleRespFast, TakesPlainBodiesAndAgreesWithTheGeneralDecoder) {
       {"empty object keeps everything", "{}"},
       {"error envelope", R"({"code":"50011","msg":"Too Many Requests","data":[]})"},
       {"printable punctuation inside strings", R"({"code":"0","msg":"a/b:{c}[d],e' ~","data":[]})"},
-      {"exchange-sized body", testing::candleBodyOf(testing::walkCandles("BTC-USDT-SWAP", "1m", 300))},
+      {"exchange-sized body",
+       testing::candleBodyOf(testing::walkCandles("BTC-USDT-SWAP", "1m", 300))},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -62,6 +63,7 @@ TEST(DecodeCandleRespFast, TakesPlainBodiesAndAgreesWithTheGeneralDecoder) {
     CandleResp quick = startingRecord();
     ASSERT_TRUE(decodeCandleRespFast(c.body, quick));
     expectSameRecord(quick, general);
+    for (const CandleRow& row : quick.Data) EXPECT_EQ(row.capacity(), row.size());
 
     CandleResp viaEntry = startingRecord();
     EXPECT_EQ(decodeCandleResp(c.body, viaEntry), std::nullopt);
@@ -71,8 +73,8 @@ TEST(DecodeCandleRespFast, TakesPlainBodiesAndAgreesWithTheGeneralDecoder) {
 
 TEST(DecodeCandleRespFast, ReadsTheRowsInOrder) {
   CandleResp r;
-  ASSERT_TRUE(decodeCandleRespFast(
-      R"({"code":"0","msg":"ok","data":[["2","b"],["1","a","x"]]})", r));
+  ASSERT_TRUE(
+      decodeCandleRespFast(R"({"code":"0","msg":"ok","data":[["2","b"],["1","a","x"]]})", r));
   EXPECT_EQ(r.Code, "0");
   EXPECT_EQ(r.Msg, "ok");
   EXPECT_EQ(r.Data, (std::vector<CandleRow>{{"2", "b"}, {"1", "a", "x"}}));
