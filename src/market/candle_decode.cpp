@@ -48,6 +48,9 @@ class CandleDecoder : public detail::SaxDispatch<CandleDecoder> {
         }
         return fail(std::string("json: candle row is ").append(kindName(k)) + ", not a list");
       case State::Row:
+        if (row_.capacity() == 0 && (k == JsonKind::String || k == JsonKind::Null)) {
+          row_.reserve(kUsualRowLength);  // only rows with elements take room
+        }
         if (k == JsonKind::String) {
           row_.push_back(*s);  // a copy leaves the reader its grown buffer
           return true;
@@ -86,7 +89,6 @@ class CandleDecoder : public detail::SaxDispatch<CandleDecoder> {
           return fail(std::string("json: candle row is ").append(kindName(k)) + ", not a list");
         }
         row_.clear();
-        row_.reserve(kUsualRowLength);
         state_ = State::Row;
         return true;
       case State::Row:
@@ -101,6 +103,8 @@ class CandleDecoder : public detail::SaxDispatch<CandleDecoder> {
   bool onClose() {
     switch (state_) {
       case State::Row:
+        // A kept row holds no spare room, so that rows take memory in proportion to the body.
+        if (row_.size() < row_.capacity()) row_.shrink_to_fit();
         rows_.push_back(std::move(row_));
         row_ = CandleRow();
         state_ = State::Rows;

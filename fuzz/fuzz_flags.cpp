@@ -1,0 +1,85 @@
+// Fuzz target: the flag parser on an arbitrary argument vector (the input split at NUL bytes).
+// The parser must never crash; a help request and an error carry the flag list; the options of
+// a good command line survive being written out as flags and parsed again; and every argument,
+// given as an integer flag's value, is read as the reference reads integers.
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "flags.hpp"
+#include "support/check.hpp"
+#include "support/int_reference.hpp"
+
+namespace fennick::fuzz {
+namespace {
+
+constexpr std::size_t kMaxArgs = 64;
+
+bool sameOptions(const Options& a, const Options& b) {
+  return a.shard == b.shard && a.shards == b.shards && a.out == b.out &&
+         a.tradesOut == b.tradesOut && a.maxSymbols == b.maxSymbols;
+}
+
+void checkParse(const std::vector<std::string>& args) {
+  const FlagParse r = parseFlags(args);
+  const std::string usage = flagUsage();
+  switch (r.kind) {
+    case FlagParse::Kind::Help:
+      check(r.message == usage, "help is the flag list");
+      return;
+    case FlagParse::Kind::Error:
+      check(r.message.size() > usage.size() && r.message.ends_with("\n" + usage),
+            "an error names the problem, then lists the flags", r.message);
+      return;
+    case FlagParse::Kind::Run:
+      break;
+  }
+  const Options& o = r.options;
+  const std::vector<std::string> again = {
+      "-max-symbols=" + std::to_string(o.maxSymbols),
+      "--out",
+      o.out,
+      "-shard=" + std::to_string(o.shard),
+      "--shards=" + std::to_string(o.shards),
+      "-trades-out",
+      o.tradesOut,
+  };
+  const FlagParse r2 = parseFlags(again);
+  check(r2.kind == FlagParse::Kind::Run && sameOptions(r2.options, o),
+        "options written out as flags parse back to the same options");
+}
+
+void checkIntValue(const std::string& value) {
+  const std::vector<std::string> args = {"-shard", value, "--shards=" + value};
+  const FlagParse r = parseFlags(args);
+  const auto want = referenceFlagInt(value);
+  if (!want) {
+    check(r.kind == FlagParse::Kind::Error, "a bad integer value is an error", value);
+    check(r.message.starts_with("invalid value "), "the error names the value", r.message);
+    return;
+  }
+  check(r.kind == FlagParse::Kind::Run, "a good integer value is taken", value);
+  check(r.options.shard == *want && r.options.shards == *want, "integer value read as written",
+        value);
+}
+
+}  // namespace
+}  // namespace fennick::fuzz
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  using namespace fennick::fuzz;
+  const std::string_view input(reinterpret_cast<const char*>(data), size);
+  std::vector<std::string> args;
+  for (std::size_t start = 0; start <= input.size() && args.size() < kMaxArgs;) {
+    const std::size_t nul = input.find('\0', start);
+    args.emplace_back(input.substr(start, nul - start));
+    if (nul == std::string_view::npos) break;
+    start = nul + 1;
+  }
+  if (size == 0) args.clear();  // no arguments at all
+  checkParse(args);
+  for (const std::string& a : args) checkIntValue(a);
+  return 0;
+}
