@@ -97,35 +97,22 @@ class DevNull {
   int fd_;
 };
 
-// Encoding, the newline and the write(2) call: what one row costs the sweep.
-void BM_WriteRowLine(benchmark::State& state) {
+// Encoding, the newline and the write(2) call: what one row or trade line costs the sweep.
+template <typename Record, Record (*make)()>
+void BM_WriteLine(benchmark::State& state) {
   DevNull sink;
   if (sink.fd() < 0) {
     state.SkipWithError("cannot open /dev/null");
     return;
   }
   fennick::JsonlWriter writer(sink.fd(), "/dev/null");
-  const Row row = typicalRow();
+  const Record record = make();
   for (auto _ : state) {
-    auto done = writer.write(row);
+    auto done = writer.write(record);
     benchmark::DoNotOptimize(done);
   }
 }
-BENCHMARK(BM_WriteRowLine);
-
-void BM_WriteTradeLine(benchmark::State& state) {
-  DevNull sink;
-  if (sink.fd() < 0) {
-    state.SkipWithError("cannot open /dev/null");
-    return;
-  }
-  fennick::JsonlWriter writer(sink.fd(), "/dev/null");
-  const Trade trade = typicalTrade();
-  for (auto _ : state) {
-    auto done = writer.write(trade);
-    benchmark::DoNotOptimize(done);
-  }
-}
-BENCHMARK(BM_WriteTradeLine);
+BENCHMARK(BM_WriteLine<Row, typicalRow>)->Name("BM_WriteRowLine");
+BENCHMARK(BM_WriteLine<Trade, typicalTrade>)->Name("BM_WriteTradeLine");
 
 }  // namespace

@@ -145,35 +145,38 @@ class Files {
   std::string rows_;
 };
 
-void BM_ReadTradeFile(benchmark::State& state) {
-  const std::string& path = Files::get().trades();
+// Reads one of the generated files whole, the way fennick-report does, and counts its bytes.
+template <typename Aggregator, typename Read, typename Touch>
+void readWhole(benchmark::State& state, const std::string& path, Read read, Touch touch) {
   std::int64_t bytes = 0;
   for (auto _ : state) {
     auto file = fennick::report::InputFile::open(path);
-    fennick::report::TradeAggregator trades;
+    Aggregator agg;
     fennick::report::BadLineLog bad;
-    auto stats = fennick::report::readTradeFile(*file, trades, bad);
-    if (!stats || bad.count() != 0) state.SkipWithError("trade file not read cleanly");
-    benchmark::DoNotOptimize(trades.trades());
+    auto stats = file ? read(*file, agg, bad) : std::unexpected(file.error());
+    if (!stats || bad.count() != 0) {
+      state.SkipWithError("file not read cleanly");
+      break;
+    }
+    benchmark::DoNotOptimize(touch(agg));
     bytes += static_cast<std::int64_t>(stats->bytes);
   }
   state.SetBytesProcessed(bytes);
 }
+
+void BM_ReadTradeFile(benchmark::State& state) {
+  readWhole<fennick::report::TradeAggregator>(
+      state, Files::get().trades(),
+      [](auto& f, auto& a, auto& b) { return fennick::report::readTradeFile(f, a, b); },
+      [](auto& a) -> decltype(auto) { return a.trades(); });
+}
 BENCHMARK(BM_ReadTradeFile)->Unit(benchmark::kMillisecond)->MinTime(2.0)->UseRealTime();
 
 void BM_ReadMainFile(benchmark::State& state) {
-  const std::string& path = Files::get().rows();
-  std::int64_t bytes = 0;
-  for (auto _ : state) {
-    auto file = fennick::report::InputFile::open(path);
-    fennick::report::RowAggregator rows;
-    fennick::report::BadLineLog bad;
-    auto stats = fennick::report::readMainFile(*file, rows, bad);
-    if (!stats || bad.count() != 0) state.SkipWithError("main file not read cleanly");
-    benchmark::DoNotOptimize(rows.comboRows());
-    bytes += static_cast<std::int64_t>(stats->bytes);
-  }
-  state.SetBytesProcessed(bytes);
+  readWhole<fennick::report::RowAggregator>(
+      state, Files::get().rows(),
+      [](auto& f, auto& a, auto& b) { return fennick::report::readMainFile(f, a, b); },
+      [](auto& a) -> decltype(auto) { return a.comboRows(); });
 }
 BENCHMARK(BM_ReadMainFile)->Unit(benchmark::kMillisecond)->MinTime(2.0)->UseRealTime();
 

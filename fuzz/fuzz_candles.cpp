@@ -65,17 +65,6 @@ void checkSeries(const std::vector<market::CandleRow>& rows) {
 // cost a list header and a text header (24 and 32 bytes) for 3 to 5 body bytes, and the list of
 // rows may keep up to as much room again for growth.
 constexpr std::size_t kHeapPerBodyByte = 32;
-constexpr std::size_t kHeapSlack = 1024;
-
-void checkHeapUse(std::string_view body) {
-  const HeapUse heap;
-  market::CandleResp fresh;
-  if (market::decodeCandleResp(body, fresh)) return;
-  const std::size_t held = heap.grown();
-  check(held <= kHeapPerBodyByte * body.size() + kHeapSlack,
-        "a decoded body holds a bounded multiple of its size in memory",
-        fmt::format("{} bytes held for a body of {} bytes", held, body.size()));
-}
 
 }  // namespace
 }  // namespace fennick::fuzz
@@ -87,7 +76,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   market::CandleResp resp{"old-code", "old-msg", {{"1", "2", "3", "4", "5", "6"}}};
   if (fuzz::decodeAndCompare(body, resp, market::decodeCandleResp)) {
     fuzz::checkSeries(resp.Data);
-    fuzz::checkHeapUse(body);
+    fuzz::checkHeapUse<market::CandleResp>(body, market::decodeCandleResp, fuzz::kHeapPerBodyByte);
   }
   return 0;
 }

@@ -19,18 +19,6 @@ namespace {
 // instrument of four texts (128 bytes) for 3 body bytes, and the list may keep as much room again
 // for growth.
 constexpr std::size_t kHeapPerBodyByte = 96;
-constexpr std::size_t kHeapSlack = 1024;
-
-void checkHeapUse(std::string_view body) {
-  const HeapUse heap;
-  market::InstrumentResp fresh;
-  if (market::decodeInstrumentResp(body, fresh)) return;
-  const std::size_t held = heap.grown();
-  check(held <= kHeapPerBodyByte * body.size() + kHeapSlack,
-        "a decoded body holds a bounded multiple of its size in memory",
-        std::to_string(held) + " bytes held for a body of " + std::to_string(body.size()));
-}
-
 }  // namespace
 }  // namespace fennick::fuzz
 
@@ -39,7 +27,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::string_view body(reinterpret_cast<const char*>(data), size);
   // A record left over from an earlier attempt, as the download's retries see it.
   market::InstrumentResp resp{"old-code", "old-msg", {{"OLD-USDT-SWAP", "live", "USDT", "linear"}}};
-  if (fuzz::decodeAndCompare(body, resp, market::decodeInstrumentResp)) fuzz::checkHeapUse(body);
+  if (fuzz::decodeAndCompare(body, resp, market::decodeInstrumentResp))
+    fuzz::checkHeapUse<market::InstrumentResp>(body, market::decodeInstrumentResp,
+                                               fuzz::kHeapPerBodyByte);
   // The same body again into what it left: decoding is repeatable.
   fuzz::decodeAndCompare(body, resp, market::decodeInstrumentResp);
   return 0;

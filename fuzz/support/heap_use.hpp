@@ -5,6 +5,10 @@
 #include <sanitizer/allocator_interface.h>
 
 #include <cstddef>
+#include <string>
+#include <string_view>
+
+#include "support/check.hpp"
 
 namespace fennick::fuzz {
 
@@ -21,5 +25,19 @@ class HeapUse {
  private:
   std::size_t before_;
 };
+
+// Decodes `body` into a fresh Record and checks that what it holds stays within `perByte` heap
+// bytes per body byte plus a small slack. A body the decoder refuses is not measured.
+template <typename Record, typename Decode>
+void checkHeapUse(std::string_view body, Decode decode, std::size_t perByte) {
+  constexpr std::size_t kSlack = 1024;
+  const HeapUse heap;
+  Record fresh;
+  if (decode(body, fresh)) return;
+  const std::size_t held = heap.grown();
+  check(held <= perByte * body.size() + kSlack,
+        "a decoded body holds a bounded multiple of its size in memory",
+        std::to_string(held) + " bytes held for a body of " + std::to_string(body.size()));
+}
 
 }  // namespace fennick::fuzz
