@@ -6,13 +6,13 @@
 
 #include <atomic>
 #include <exception>
-#include <functional>
 #include <string_view>
 #include <thread>
 #include <unordered_map>
 #include <utility>
 
 #include "grid.hpp"
+#include "lean_http_server.hpp"
 #include "support/candle_body.hpp"
 #include "support/sweep_dataset.hpp"
 
@@ -23,7 +23,6 @@ constexpr const char* kInstrumentsPath = "/api/v5/public/instruments";
 constexpr const char* kCandlesPath = "/api/v5/market/candles";
 constexpr const char* kUnknownInstrument =
     R"({"code":"51001","msg":"Instrument ID does not exist","data":[]})";
-constexpr std::size_t kServerThreads = 4;
 
 std::string candleKey(std::string_view instId, std::string_view bar) {
   std::string key(instId);
@@ -31,22 +30,6 @@ std::string candleKey(std::string_view instId, std::string_view bar) {
   key += bar;
   return key;
 }
-
-// The server hands every accepted socket to its task queue, so counting enqueues counts accepts.
-class CountingQueue : public httplib::TaskQueue {
- public:
-  explicit CountingQueue(std::atomic<std::int64_t>& accepted)
-      : accepted_(accepted), pool_(kServerThreads) {}
-  void enqueue(std::function<void()> fn) override {
-    accepted_.fetch_add(1, std::memory_order_relaxed);
-    pool_.enqueue(std::move(fn));
-  }
-  void shutdown() override { pool_.shutdown(); }
-
- private:
-  std::atomic<std::int64_t>& accepted_;
-  httplib::ThreadPool pool_;
-};
 
 std::expected<std::string, std::string> gzipped(const std::string& body) {
   httplib::detail::gzip_compressor gz;
@@ -68,18 +51,13 @@ struct BenchExchange::Impl {
   std::unordered_map<std::string, std::string> candleBodies;  // "instId|bar" -> body
   std::string unknownBody = kUnknownInstrument;
 
-  httplib::Server server;
-  int port = 0;
-  std::thread thread;
-  bool stopped = false;
+  std::unique_ptr<LeanHttpServer> server;
 
   std::atomic<std::int64_t> requests{0};
   std::atomic<std::int64_t> instrumentRequests{0};
   std::atomic<std::int64_t> candleRequests{0};
   std::atomic<std::int64_t> unknownRequests{0};
-  std::atomic<std::int64_t> connections{0};
   std::atomic<std::int64_t> bodyBytes{0};
-  std::atomic<std::int64_t> handlerNanos{0};
 
   std::expected<void, std::string> buildMarket() {
     const std::vector<testing::InstrumentEntry> list =
@@ -108,42 +86,28 @@ struct BenchExchange::Impl {
     return {};
   }
 
-  // Sends a precomputed body as it is: a body of known length from a provider is never
-  // compressed again by the server.
-  void send(const std::string& body, httplib::Response& res) {
-    if (opts.gzip) res.set_header("Content-Encoding", "gzip");
-    const std::string* b = &body;
-    res.set_content_provider(body.size(), "application/json",
-                             [b](std::size_t offset, std::size_t length, httplib::DataSink& sink) {
-                               sink.write(b->data() + offset, std::min(length, b->size() - offset));
-                               return true;
-                             });
-    bodyBytes.fetch_add(static_cast<std::int64_t>(body.size()), std::memory_order_relaxed);
-  }
-
-  void serve(const httplib::Request& req, httplib::Response& res) {
-    const auto entered = std::chrono::steady_clock::now();
+  // Answers from the precomputed bodies; the latency is slept before the answer is chosen.
+  HttpResponse serve(const HttpRequest& req) {
     if (opts.latency.count() > 0) std::this_thread::sleep_for(opts.latency);
     requests.fetch_add(1, std::memory_order_relaxed);
-    const std::string* body = nullptr;
+    HttpResponse res;
+    res.gzip = opts.gzip;
     if (req.path == kInstrumentsPath) {
       instrumentRequests.fetch_add(1, std::memory_order_relaxed);
-      body = &instrumentsBody;
+      res.body = &instrumentsBody;
     } else if (req.path == kCandlesPath) {
       candleRequests.fetch_add(1, std::memory_order_relaxed);
-      auto it =
-          candleBodies.find(candleKey(req.get_param_value("instId"), req.get_param_value("bar")));
-      if (it != candleBodies.end()) body = &it->second;
+      auto it = candleBodies.find(
+          candleKey(queryValue(req.query, "instId"), queryValue(req.query, "bar")));
+      if (it != candleBodies.end()) res.body = &it->second;
     }
-    if (!body) {
+    if (!res.body) {
       unknownRequests.fetch_add(1, std::memory_order_relaxed);
       if (req.path != kCandlesPath) res.status = 404;
-      body = &unknownBody;
+      res.body = &unknownBody;
     }
-    send(*body, res);
-    const auto spent = std::chrono::steady_clock::now() - entered;
-    handlerNanos.fetch_add(std::chrono::duration_cast<std::chrono::nanoseconds>(spent).count(),
-                           std::memory_order_relaxed);
+    bodyBytes.fetch_add(static_cast<std::int64_t>(res.body->size()), std::memory_order_relaxed);
+    return res;
   }
 };
 
@@ -156,24 +120,10 @@ std::expected<std::unique_ptr<BenchExchange>, std::string> BenchExchange::start(
     if (auto built = impl->buildMarket(); !built) return std::unexpected(built.error());
 
     Impl* p = impl.get();
-    httplib::Server& s = impl->server;
-    s.set_tcp_nodelay(true);
-    s.set_keep_alive_max_count(1000000);
-    s.set_keep_alive_timeout(30);
-    s.new_task_queue = [p] { return new CountingQueue(p->connections); };
-    s.Get(".*", [p](const httplib::Request& req, httplib::Response& res) { p->serve(req, res); });
-
-    if (opts.port == 0) {
-      impl->port = s.bind_to_any_port("127.0.0.1");
-    } else if (s.bind_to_port("127.0.0.1", opts.port)) {
-      impl->port = opts.port;
-    }
-    if (impl->port <= 0) {
-      return std::unexpected("cannot listen on 127.0.0.1:" + std::to_string(opts.port));
-    }
-    impl->thread = std::thread([p] { p->server.listen_after_bind(); });
-    // stop() does nothing before the accept loop runs, so wait for it.
-    while (!s.is_running()) std::this_thread::yield();
+    auto server =
+        LeanHttpServer::start(opts.port, [p](const HttpRequest& req) { return p->serve(req); });
+    if (!server) return std::unexpected(server.error());
+    impl->server = std::move(*server);
     return std::unique_ptr<BenchExchange>(new BenchExchange(std::move(impl)));
   } catch (const std::exception& e) {
     return std::unexpected(std::string("cannot start the exchange: ") + e.what());
@@ -187,14 +137,11 @@ BenchExchange::~BenchExchange() {
 }
 
 int BenchExchange::port() const {
-  return impl_->port;
+  return impl_->server->port();
 }
 
 void BenchExchange::stop() {
-  if (impl_->stopped) return;
-  impl_->stopped = true;
-  impl_->server.stop();
-  if (impl_->thread.joinable()) impl_->thread.join();
+  impl_->server->stop();
 }
 
 ExchangeStats BenchExchange::stats() const {
@@ -204,9 +151,9 @@ ExchangeStats BenchExchange::stats() const {
   s.instrumentRequests = i.instrumentRequests.load();
   s.candleRequests = i.candleRequests.load();
   s.unknownRequests = i.unknownRequests.load();
-  s.connections = i.connections.load();
+  s.connections = i.server->connections();
   s.bodyBytes = i.bodyBytes.load();
-  s.handlerTime = std::chrono::nanoseconds(i.handlerNanos.load());
+  s.handlerTime = i.server->turnaround();
   return s;
 }
 

@@ -14,7 +14,7 @@ inline constexpr std::uint64_t kDatasetSeed = 20251215;
 
 struct ExchangeOptions {
   int symbols = 0;                       // live USDT swaps in the instrument list
-  std::chrono::milliseconds latency{0};  // slept inside every request handler
+  std::chrono::milliseconds latency{0};  // slept before every response
   int port = 0;                          // 0: a port the system picks
   bool gzip = false;                     // serve bodies gzip-compressed (compressed once, at start)
   std::uint64_t seed = kDatasetSeed;     // shuffles the instrument list
@@ -27,8 +27,9 @@ struct ExchangeStats {
   std::int64_t unknownRequests = 0;  // other paths, and candles of symbols the market lacks
   std::int64_t connections = 0;      // TCP connections accepted
   std::int64_t bodyBytes = 0;        // response body bytes as sent
-  // Summed time from entering a request handler to leaving it: the latency as actually slept,
-  // plus the look-up of the precomputed body.
+  // Summed turnaround of the requests: from the moment a request has been read whole to the moment
+  // its response has been handed to the socket whole (the latency as actually slept, the look-up
+  // of the precomputed body and the write).
   std::chrono::nanoseconds handlerTime{0};
 };
 

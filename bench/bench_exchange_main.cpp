@@ -24,7 +24,7 @@ constexpr const char* kUsage =
     "usage: fennick_bench_exchange --symbols N [--latency-ms L] [--port P] [--port-file PATH] "
     "[--gzip]\n"
     "Serves a deterministic market of N live USDT swaps (300 candles per bar) on 127.0.0.1,\n"
-    "sleeping L ms in every request handler. Runs until SIGINT/SIGTERM or end of standard\n"
+    "sleeping L ms before every response. Runs until SIGINT/SIGTERM or end of standard\n"
     "input, then prints its counts as JSON on standard output.\n";
 
 struct Args {
