@@ -17,6 +17,7 @@ int main(int argc, char** argv) {
     std::fputs("usage: fennick_bench_reference http://127.0.0.1:PORT\n", stderr);
     return 2;
   }
+  fennick::preferPunctualWakeups();
   const std::string base = argv[1];
   auto instruments = fennick::market::fetchInstruments(base, fennick::sleepFor);
   if (!instruments) {

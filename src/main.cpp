@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "app.hpp"
+#include "pause.hpp"
 
 #ifndef FENNICK_REST_BASE
 #error "FENNICK_REST_BASE must be defined by the build"
@@ -11,6 +12,7 @@
 
 int main(int argc, char** argv) {
   std::vector<std::string> args(argv + (argc > 0 ? 1 : 0), argv + argc);
+  fennick::preferPunctualWakeups();
   fennick::RunEnv env;
   env.restBase = FENNICK_REST_BASE;
   return fennick::runFennick(args, env);
