@@ -1,11 +1,13 @@
 // Speed of turning one realistic candle response into a series: envelope decoding, row parsing
-// and the sort, for 300 rows of nine texts as the exchange sends them, newest first.
+// and the sort (by way of the record, and by the quick path), for 300 rows of nine texts as the
+// exchange sends them, newest first.
 #include <benchmark/benchmark.h>
 #include <fmt/format.h>
 
 #include <cstdint>
 #include <string>
 
+#include "market/candle_fast_decode.hpp"
 #include "market/candle_resp.hpp"
 #include "market/candles.hpp"
 #include "market/envelope_decode.hpp"
@@ -57,5 +59,17 @@ void BM_CandleDecodeOnly(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_CandleDecodeOnly)->Unit(benchmark::kMicrosecond);
+
+// The path a download takes for such a body: rows parsed straight from the body into candles.
+void BM_CandleQuickSeries(benchmark::State& state) {
+  const std::string body = realisticBody(300);
+  for (auto _ : state) {
+    auto series = fennick::market::detail::quickCandleSeries(body);
+    benchmark::DoNotOptimize(series);
+  }
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) *
+                          static_cast<std::int64_t>(body.size()));
+}
+BENCHMARK(BM_CandleQuickSeries)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

@@ -1,6 +1,7 @@
 // Fuzz target: decoding a candle body, parsing its rows and ordering the candles. Each step is
 // held against a plain reference (the envelope rules, strtoll/strtod for the row texts, a sorted
-// multiset of the candles), and the decoded rows must take memory in proportion to the body.
+// multiset of the candles), the decoded rows must take memory in proportion to the body, and the
+// download's quick path must agree with the slow one.
 #include <fmt/format.h>
 
 #include <algorithm>
@@ -10,6 +11,7 @@
 #include <tuple>
 #include <vector>
 
+#include "market/candle_fast_decode.hpp"
 #include "market/candle_parse.hpp"
 #include "market/candles.hpp"
 #include "market/envelope_decode.hpp"
@@ -61,6 +63,22 @@ void checkSeries(const std::vector<market::CandleRow>& rows) {
   }
 }
 
+// The quick path of a download must give what decoding the record and building the series give,
+// and only for a body with code "0".
+void checkQuickSeries(std::string_view body) {
+  const auto quick = market::detail::quickCandleSeries(body);
+  if (!quick) return;
+  market::CandleResp fresh;
+  check(!market::decodeCandleResp(body, fresh) && fresh.Code == "0",
+        "the quick series is given only for a body that decodes with code 0");
+  const market::CandleResult slow = market::seriesFromRows(fresh.Data);
+  check(quick->error == slow.error, "the quick series has the same error");
+  check(quick->candles.size() == slow.candles.size(), "the quick series has the same length");
+  for (std::size_t i = 0; i < slow.candles.size(); ++i) {
+    check(sameCandle(quick->candles[i], slow.candles[i]), "the quick series, candle by candle");
+  }
+}
+
 // A decoded record may hold a bounded multiple of the body: the cheapest rows, "[]" and "[\"\"]",
 // cost a list header and a text header (24 and 32 bytes) for 3 to 5 body bytes, and the list of
 // rows may keep up to as much room again for growth.
@@ -78,5 +96,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     fuzz::checkSeries(resp.Data);
     fuzz::checkHeapUse<market::CandleResp>(body, market::decodeCandleResp, fuzz::kHeapPerBodyByte);
   }
+  fuzz::checkQuickSeries(body);
   return 0;
 }

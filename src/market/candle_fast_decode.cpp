@@ -1,18 +1,23 @@
 // A quick decoder for the candle envelope in the plain form the exchange sends, tried before the
-// general event-driven decoder; it declines anything outside that form without touching the record.
+// general event-driven decoder, and a quick path from such a body with code "0" to its series.
 #include "market/candle_fast_decode.hpp"
 
 #include <array>
 #include <cstddef>
 #include <optional>
+#include <span>
 #include <string>
 #include <utility>
 #include <vector>
+
+#include "market/candle_parse.hpp"
+#include "market/candles.hpp"
 
 namespace fennick::market::detail {
 namespace {
 
 constexpr std::size_t kUsualRowLength = 9;
+constexpr std::size_t kUsualRowCount = 300;
 
 // Bytes that may stand inside a plain string: printable ASCII except the quote and backslash.
 constexpr std::array<bool, 256> kPlainByte = [] {
@@ -60,67 +65,93 @@ class Scanner {
   std::size_t i_ = 0;
 };
 
-// `[` already taken: strings separated by commas up to `]`. Like the general decoder, a kept row
-// holds no spare room, so rows take memory in proportion to the body whatever their length.
-bool readRow(Scanner& sc, CandleRow& row) {
+// `[` already taken: strings separated by commas up to `]`, collected as views into the body.
+bool readRow(Scanner& sc, std::vector<std::string_view>& row) {
+  row.clear();
   if (sc.take(']')) return true;
-  row.reserve(kUsualRowLength);
   do {
     auto text = sc.plainString();
     if (!text) return false;
-    row.emplace_back(*text);
-  } while (sc.take(','));
-  if (!sc.take(']')) return false;
-  if (row.size() < row.capacity()) row.shrink_to_fit();
-  return true;
-}
-
-// A list of rows, each a list of strings.
-bool readRows(Scanner& sc, std::vector<CandleRow>& rows) {
-  if (!sc.take('[')) return false;
-  if (sc.take(']')) return true;
-  do {
-    if (!sc.take('[')) return false;
-    CandleRow row;
-    if (!readRow(sc, row)) return false;
-    rows.push_back(std::move(row));
+    row.push_back(*text);
   } while (sc.take(','));
   return sc.take(']');
+}
+
+// A list of rows, each a list of strings, handed to `onRow` one by one.
+template <class OnRow>
+bool readRows(Scanner& sc, OnRow& onRow) {
+  if (!sc.take('[')) return false;
+  if (sc.take(']')) return true;
+  std::vector<std::string_view> row;
+  row.reserve(kUsualRowLength);
+  do {
+    if (!sc.take('[')) return false;
+    if (!readRow(sc, row)) return false;
+    onRow(std::span<const std::string_view>(row));
+  } while (sc.take(','));
+  return sc.take(']');
+}
+
+struct PlainEnvelope {
+  std::optional<std::string_view> code;
+  std::optional<std::string_view> msg;
+  bool hasData = false;
+};
+
+// Walks a body in the plain form, handing the rows of "data" to `onRow`; false as soon as the
+// body leaves that form (the rows handed over so far are then to be discarded).
+template <class OnRow>
+bool walkPlainEnvelope(std::string_view body, PlainEnvelope& env, OnRow&& onRow) {
+  Scanner sc(body);
+  if (!sc.take('{')) return false;
+  if (sc.take('}')) return true;
+  do {
+    auto key = sc.plainString();
+    if (!key || !sc.take(':')) return false;
+    if (*key == "code" && !env.code) {
+      env.code = sc.plainString();
+      if (!env.code) return false;
+    } else if (*key == "msg" && !env.msg) {
+      env.msg = sc.plainString();
+      if (!env.msg) return false;
+    } else if (*key == "data" && !env.hasData) {
+      env.hasData = true;
+      if (!readRows(sc, onRow)) return false;
+    } else {
+      return false;  // another key, or one seen before: the general decoder's business
+    }
+  } while (sc.take(','));
+  return sc.take('}');
 }
 
 }  // namespace
 
 bool decodeCandleRespFast(std::string_view body, CandleResp& dst) {
-  Scanner sc(body);
-  std::optional<std::string_view> code;
-  std::optional<std::string_view> msg;
-  std::optional<std::vector<CandleRow>> data;
-
-  if (!sc.take('{')) return false;
-  if (!sc.take('}')) {
-    do {
-      auto key = sc.plainString();
-      if (!key || !sc.take(':')) return false;
-      if (*key == "code" && !code) {
-        code = sc.plainString();
-        if (!code) return false;
-      } else if (*key == "msg" && !msg) {
-        msg = sc.plainString();
-        if (!msg) return false;
-      } else if (*key == "data" && !data) {
-        data.emplace();
-        if (!readRows(sc, *data)) return false;
-      } else {
-        return false;  // another key, or one seen before: the general decoder's business
-      }
-    } while (sc.take(','));
-    if (!sc.take('}')) return false;
-  }
-
-  if (code) dst.Code.assign(*code);
-  if (msg) dst.Msg.assign(*msg);
-  if (data) dst.Data = std::move(*data);
+  PlainEnvelope env;
+  std::vector<CandleRow> data;
+  // Like the general decoder, a kept row holds no spare room, so rows take memory in proportion
+  // to the body whatever their length.
+  auto keep = [&data](std::span<const std::string_view> row) {
+    data.emplace_back(row.begin(), row.end());
+  };
+  if (!walkPlainEnvelope(body, env, keep)) return false;
+  if (env.code) dst.Code.assign(*env.code);
+  if (env.msg) dst.Msg.assign(*env.msg);
+  if (env.hasData) dst.Data = std::move(data);
   return true;
+}
+
+std::optional<CandleResult> quickCandleSeries(std::string_view body) {
+  PlainEnvelope env;
+  std::vector<Candle> candles;
+  candles.reserve(kUsualRowCount);
+  auto parse = [&candles](std::span<const std::string_view> row) {
+    if (row.size() < kMinCandleRowLength) return;
+    if (auto c = parseCandle(row)) candles.push_back(*c);
+  };
+  if (!walkPlainEnvelope(body, env, parse)) return std::nullopt;
+  if (env.code != "0" || !env.hasData) return std::nullopt;
+  return finishSeries(std::move(candles));
 }
 
 }  // namespace fennick::market::detail

@@ -1,10 +1,12 @@
 // A quick decoder for the candle envelope in the plain form the exchange sends, tried before the
-// general event-driven decoder; it declines anything outside that form without touching the record.
+// general event-driven decoder, and a quick path from such a body with code "0" to its series.
 #pragma once
 
+#include <optional>
 #include <string_view>
 
 #include "market/candle_resp.hpp"
+#include "market/candles.hpp"
 
 namespace fennick::market::detail {
 
@@ -15,5 +17,10 @@ namespace fennick::market::detail {
 // The record then holds exactly what the general decoder would give. For any other body it
 // returns false and leaves `dst` as it was.
 bool decodeCandleRespFast(std::string_view body, CandleResp& dst);
+
+// For a body that decodeCandleRespFast takes and whose "code" is "0" and which has "data": the
+// series seriesFromRows makes of its rows, read in one pass without holding the rows as texts.
+// For any other body nullopt: a download then decodes it into its record as usual.
+std::optional<CandleResult> quickCandleSeries(std::string_view body);
 
 }  // namespace fennick::market::detail

@@ -91,7 +91,7 @@ std::optional<double> parseDecimal(std::string_view s) {
   return std::nullopt;
 }
 
-std::optional<Candle> parseCandle(std::span<const std::string> a) {
+std::optional<Candle> parseCandle(std::span<const std::string_view> a) {
   Candle c;
   auto t = parseOpenTime(a[0]);
   if (!t) return std::nullopt;
@@ -103,6 +103,11 @@ std::optional<Candle> parseCandle(std::span<const std::string> a) {
     *fields[i] = *v;
   }
   return c;
+}
+
+std::optional<Candle> parseCandle(std::span<const std::string> a) {
+  const std::string_view views[] = {a[0], a[1], a[2], a[3], a[4], a[5]};
+  return parseCandle(std::span<const std::string_view>(views));
 }
 
 }  // namespace fennick::market

@@ -22,6 +22,7 @@ std::optional<double> parseDecimal(std::string_view s);
 
 // Row elements 0 to 5 into a candle; `a` has at least 6 elements, later ones are not read.
 // Fails at the first element that does not parse.
+std::optional<Candle> parseCandle(std::span<const std::string_view> a);
 std::optional<Candle> parseCandle(std::span<const std::string> a);
 
 }  // namespace fennick::market

@@ -5,8 +5,10 @@
 #include <fmt/format.h>
 
 #include <algorithm>
+#include <utility>
 
 #include "market/attempt_pause.hpp"
+#include "market/candle_fast_decode.hpp"
 #include "market/envelope_decode.hpp"
 
 namespace fennick::market {
@@ -36,12 +38,18 @@ std::string candlesUrl(std::string_view base, std::string_view inst, std::string
 }
 
 CandleResult seriesFromRows(const std::vector<CandleRow>& rows) {
-  CandleResult out;
-  out.candles.reserve(rows.size());
+  std::vector<Candle> candles;
+  candles.reserve(rows.size());
   for (const CandleRow& row : rows) {
     if (row.size() < kMinCandleRowLength) continue;
-    if (auto c = parseCandle(row)) out.candles.push_back(*c);
+    if (auto c = parseCandle(row)) candles.push_back(*c);
   }
+  return finishSeries(std::move(candles));
+}
+
+CandleResult finishSeries(std::vector<Candle> candles) {
+  CandleResult out;
+  out.candles = std::move(candles);
   std::stable_sort(out.candles.begin(), out.candles.end(),
                    [](const Candle& a, const Candle& b) { return a.OpenTime < b.OpenTime; });
   if (out.candles.size() < kMinCandles) {
@@ -60,6 +68,8 @@ CandleResult fetchOKXCandles(HttpClient& client, const std::string& base, std::s
     auto got = client.get(url);
     if (!got) {
       lastErr = std::move(got.error());
+    } else if (auto quick = detail::quickCandleSeries(got->body)) {
+      return std::move(*quick);  // the usual good answer, read without holding its rows
     } else if (auto err = decodeCandleResp(got->body, resp)) {
       lastErr = std::move(err);
     } else if (resp.Code == "0") {

@@ -46,4 +46,8 @@ CandleResult fetchOKXCandles(HttpClient& client, const std::string& base, std::s
 // order); fewer than 80 candles come with the error "candles too few: %d".
 CandleResult seriesFromRows(const std::vector<CandleRow>& rows);
 
+// The last step of both: parsed candles in response order sorted by OpenTime (stable), with the
+// "candles too few: %d" error below 80.
+CandleResult finishSeries(std::vector<Candle> candles);
+
 }  // namespace fennick::market
