@@ -27,9 +27,9 @@ struct ExchangeStats {
   std::int64_t unknownRequests = 0;  // other paths, and candles of symbols the market lacks
   std::int64_t connections = 0;      // TCP connections accepted
   std::int64_t bodyBytes = 0;        // response body bytes as sent
-  // Summed turnaround of the requests: from the moment a request has been read whole to the moment
-  // its response has been handed to the socket whole (the latency as actually slept, the look-up
-  // of the precomputed body and the write).
+  // Summed turnaround of the requests: from the moment a request's last bytes reached the socket
+  // to the moment its response has been handed to the socket whole (the server thread's wake-up,
+  // the latency as actually slept, the look-up of the precomputed body and the write).
   std::chrono::nanoseconds handlerTime{0};
 };
 

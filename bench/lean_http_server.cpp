@@ -1,5 +1,6 @@
 // A small HTTP/1.1 server for GET requests on 127.0.0.1: blocking reads, one thread per connection,
-// each response handed to the socket in one gathered write and its turnaround summed.
+// each response handed to the socket in one gathered write and its turnaround summed from the
+// kernel's arrival stamp of the request.
 #include "lean_http_server.hpp"
 
 #include <arpa/inet.h>
@@ -9,10 +10,13 @@
 #include <sys/uio.h>
 #include <unistd.h>
 
+#include <time.h>
+
 #include <cerrno>
 #include <cstring>
 #include <list>
 #include <mutex>
+#include <optional>
 #include <thread>
 #include <utility>
 
@@ -108,6 +112,38 @@ bool sendAll(int fd, const std::string& head, const std::string& body) {
   return true;
 }
 
+timespec realtimeNow() {
+  timespec t{};
+  ::clock_gettime(CLOCK_REALTIME, &t);
+  return t;
+}
+
+std::int64_t nanosBetween(const timespec& from, const timespec& to) {
+  return (static_cast<std::int64_t>(to.tv_sec) - from.tv_sec) * 1'000'000'000 +
+         (static_cast<std::int64_t>(to.tv_nsec) - from.tv_nsec);
+}
+
+// recv(2) that also takes the kernel's receive time stamp of the bytes, when there is one.
+ssize_t receive(int fd, char* data, std::size_t size, std::optional<timespec>& arrived) {
+  iovec iov{data, size};
+  alignas(cmsghdr) char control[CMSG_SPACE(sizeof(timespec))];
+  msghdr msg{};
+  msg.msg_iov = &iov;
+  msg.msg_iovlen = 1;
+  msg.msg_control = control;
+  msg.msg_controllen = sizeof control;
+  const ssize_t n = ::recvmsg(fd, &msg, 0);
+  if (n <= 0) return n;
+  for (cmsghdr* c = CMSG_FIRSTHDR(&msg); c != nullptr; c = CMSG_NXTHDR(&msg, c)) {
+    if (c->cmsg_level == SOL_SOCKET && c->cmsg_type == SCM_TIMESTAMPNS) {
+      timespec t;
+      std::memcpy(&t, CMSG_DATA(c), sizeof t);
+      arrived = t;
+    }
+  }
+  return n;
+}
+
 }  // namespace
 
 std::string queryValue(std::string_view query, std::string_view key) {
@@ -152,6 +188,7 @@ struct LeanHttpServer::Impl {
       accepted.fetch_add(1, std::memory_order_relaxed);
       const int one = 1;
       ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
+      ::setsockopt(fd, SOL_SOCKET, SO_TIMESTAMPNS, &one, sizeof one);
       std::lock_guard lock(mu);
       if (stopping.load()) {
         ::close(fd);
@@ -170,6 +207,9 @@ struct LeanHttpServer::Impl {
     }
     std::string buf;
     char chunk[16384];
+    // When the latest bytes reached this host's socket, as the kernel stamped them: a request's
+    // turnaround starts when it arrives, however late this thread wakes up to read it.
+    std::optional<timespec> arrived;
     bool open = true;
     while (open) {
       std::size_t end = buf.find("\r\n\r\n");
@@ -178,20 +218,17 @@ struct LeanHttpServer::Impl {
           respond(fd, HttpResponse{431, nullptr, false}, false);
           break;
         }
-        const ssize_t n = ::recv(fd, chunk, sizeof chunk, 0);
+        const ssize_t n = receive(fd, chunk, sizeof chunk, arrived);
         if (n < 0 && errno == EINTR) continue;
         if (n <= 0) break;
         buf.append(chunk, static_cast<std::size_t>(n));
         continue;
       }
-      const auto received = std::chrono::steady_clock::now();
+      const timespec received = arrived.value_or(realtimeNow());
       const std::string head = buf.substr(0, end + 2);
       buf.erase(0, end + 4);
       open = answer(fd, head);
-      turnaroundNanos.fetch_add(std::chrono::duration_cast<std::chrono::nanoseconds>(
-                                    std::chrono::steady_clock::now() - received)
-                                    .count(),
-                                std::memory_order_relaxed);
+      turnaroundNanos.fetch_add(nanosBetween(received, realtimeNow()), std::memory_order_relaxed);
     }
     std::lock_guard lock(mu);
     ::close(c.fd);

@@ -40,8 +40,8 @@ class LeanHttpServer {
 
   int port() const;
   std::int64_t connections() const;  // TCP connections accepted
-  // Summed turnaround: from the moment a request has been read whole to the moment its response
-  // has been handed to the socket whole (the handler's own time included).
+  // Summed turnaround: from the moment the last bytes of a request reached the socket (the
+  // kernel's receive stamp) to the moment its response has been handed to the socket whole.
   std::chrono::nanoseconds turnaround() const;
   // Stops accepting, closes every connection and joins the threads. Idempotent.
   void stop();
