@@ -2,8 +2,6 @@
 // on 127.0.0.1, a set latency per response, and counts of requests, connections and handler time.
 #include "bench_exchange.hpp"
 
-#include <httplib.h>
-
 #include <atomic>
 #include <exception>
 #include <string_view>
@@ -14,6 +12,7 @@
 #include "grid.hpp"
 #include "lean_http_server.hpp"
 #include "support/candle_body.hpp"
+#include "support/gzip_text.hpp"
 #include "support/sweep_dataset.hpp"
 
 namespace fennick::bench {
@@ -29,18 +28,6 @@ std::string candleKey(std::string_view instId, std::string_view bar) {
   key += '|';
   key += bar;
   return key;
-}
-
-std::expected<std::string, std::string> gzipped(const std::string& body) {
-  httplib::detail::gzip_compressor gz;
-  std::string out;
-  const bool ok =
-      gz.compress(body.data(), body.size(), /*last=*/true, [&out](const char* data, std::size_t n) {
-        out.append(data, n);
-        return true;
-      });
-  if (!ok) return std::unexpected(std::string("gzip compression failed"));
-  return out;
 }
 
 }  // namespace
@@ -73,7 +60,7 @@ struct BenchExchange::Impl {
     }
     if (!opts.gzip) return {};
     auto squeeze = [](std::string& body) -> std::expected<void, std::string> {
-      auto z = gzipped(body);
+      auto z = testing::gzipText(body);
       if (!z) return std::unexpected(z.error());
       body = std::move(*z);
       return {};

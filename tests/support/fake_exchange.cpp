@@ -6,20 +6,17 @@
 #include <atomic>
 #include <set>
 #include <stdexcept>
+#include <utility>
+
+#include "support/gzip_text.hpp"
 
 namespace fennick::testing {
 namespace {
 
 std::string gzipped(const std::string& body) {
-  httplib::detail::gzip_compressor gz;
-  std::string out;
-  const bool ok =
-      gz.compress(body.data(), body.size(), /*last=*/true, [&out](const char* data, std::size_t n) {
-        out.append(data, n);
-        return true;
-      });
-  if (!ok) throw std::runtime_error("fake exchange: gzip compression failed");
-  return out;
+  auto z = gzipText(body);
+  if (!z) throw std::runtime_error("fake exchange: " + z.error());
+  return std::move(*z);
 }
 
 void writeReply(Reply reply, httplib::Response& res) {
