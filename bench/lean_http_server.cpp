@@ -171,7 +171,6 @@ struct LeanHttpServer::Impl {
   int port = 0;
   std::thread acceptor;
   std::atomic<bool> stopping{false};
-  bool stopped = false;
   std::mutex mu;  // guards conns and every Connection::fd
   std::list<Connection> conns;
   std::atomic<std::int64_t> accepted{0};
@@ -319,9 +318,7 @@ std::chrono::nanoseconds LeanHttpServer::turnaround() const {
 
 void LeanHttpServer::stop() {
   Impl& i = *impl_;
-  if (i.stopped) return;
-  i.stopped = true;
-  i.stopping.store(true);
+  if (i.stopping.exchange(true)) return;
   ::shutdown(i.listenFd, SHUT_RDWR);  // wakes the blocked accept
   if (i.acceptor.joinable()) i.acceptor.join();
   ::close(i.listenFd);

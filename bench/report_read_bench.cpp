@@ -46,6 +46,25 @@ class Random {
 constexpr std::array<std::string_view, 5> kReasons{"tp_full", "stop_loss", "break_even_lock",
                                                    "time_stop", "end_of_window"};
 
+// Writes the lines `next` makes, each ended by a newline, to `path` in 1 MiB chunks until at least
+// `bytes` bytes have gone out.
+template <class NextLine>
+void writeLines(const std::string& path, std::size_t bytes, NextLine next) {
+  std::ofstream out(path, std::ios::binary);
+  std::string chunk;
+  std::size_t written = 0;
+  while (written < bytes) {
+    chunk += next();
+    chunk += '\n';
+    if (chunk.size() > (1u << 20)) {
+      out << chunk;
+      written += chunk.size();
+      chunk.clear();
+    }
+  }
+  out << chunk;
+}
+
 // Files of about `megabytes` MB, written once per benchmark run and removed at exit.
 class Files {
  public:
@@ -64,76 +83,52 @@ class Files {
     rows_ = (dir_ / "rows.jsonl").string();
     Random rnd;
     constexpr std::size_t kBytes = std::size_t{64} << 20;
-    {
-      std::ofstream out(trades_, std::ios::binary);
-      std::string chunk;
-      std::size_t written = 0;
-      while (written < kBytes) {
-        fennick::Trade t;
-        t.RunAt = "2025-12-15T09:30:00+01:00";
-        t.Host = "sweep-worker-07";
-        t.Provider = fennick::kProvider;
-        t.InstID = "SYM" + std::to_string(rnd.next() % 400) + "-USDT-SWAP";
-        t.Interval = rnd.pick(fennick::kIntervals).label;
-        t.Strategy = rnd.pick(fennick::kStrategies);
-        t.Threshold = rnd.pick(fennick::kThresholds);
-        t.Side = t.Strategy == "strategy2_baseline" ? "SHORT" : "LONG";
-        t.EntryIndex = static_cast<std::int64_t>(80 + rnd.next() % 150);
-        t.HoldBars = static_cast<std::int64_t>(rnd.next() % 60);
-        t.ExitIndex = t.EntryIndex + t.HoldBars;
-        t.EntryTime = 1765000000000 + t.EntryIndex * 60000;
-        t.ExitTime = 1765000000000 + t.ExitIndex * 60000;
-        t.EntryPrice = rnd.rounded(1e-6, 70000, 8);
-        t.ExitPrice = rnd.rounded(1e-6, 70000, 8);
-        t.EntryRSI = rnd.rounded(5, 95, 4);
-        t.EntryHist = rnd.rounded(-0.01, 0.01, 6);
-        t.EntrySlope = rnd.rounded(-0.001, 0.001, 6);
-        t.Confidence = rnd.rounded(0, 1, 4);
-        t.MFE = rnd.rounded(0, 30, 2);
-        t.MAE = rnd.rounded(-30, 0, 2);
-        t.RealizedROI = rnd.rounded(-25, 25, 2);
-        t.TPHits = static_cast<std::int64_t>(rnd.next() % 4);
-        t.ExitReason = rnd.pick(kReasons);
-        chunk += *fennick::encodeTrade(t);
-        chunk += '\n';
-        if (chunk.size() > (1u << 20)) {
-          out << chunk;
-          written += chunk.size();
-          chunk.clear();
-        }
-      }
-      out << chunk;
-    }
-    {
-      std::ofstream out(rows_, std::ios::binary);
-      std::string chunk;
-      std::size_t written = 0;
-      while (written < kBytes / 4) {
-        fennick::Row r;
-        r.RunAt = "2025-12-15T09:30:00+01:00";
-        r.Host = "sweep-worker-07";
-        r.Provider = fennick::kProvider;
-        r.InstID = "SYM" + std::to_string(rnd.next() % 400) + "-USDT-SWAP";
-        r.Interval = rnd.pick(fennick::kIntervals).label;
-        r.Strategy = rnd.pick(fennick::kStrategies);
-        r.Threshold = rnd.pick(fennick::kThresholds);
-        r.Candles = 300;
-        r.Metrics.Trades = static_cast<std::int64_t>(rnd.next() % 12);
-        r.Metrics.Wins = r.Metrics.Trades / 2;
-        r.Metrics.Losses = r.Metrics.Trades - r.Metrics.Wins;
-        r.Metrics.WinRate = rnd.rounded(0, 1, 4);
-        r.Metrics.RealizedROI = rnd.rounded(-80, 80, 2);
-        r.Metrics.MaxDrawdown = rnd.rounded(0, 60, 2);
-        chunk += *fennick::encodeRow(r);
-        chunk += '\n';
-        if (chunk.size() > (1u << 20)) {
-          out << chunk;
-          written += chunk.size();
-          chunk.clear();
-        }
-      }
-      out << chunk;
-    }
+    writeLines(trades_, kBytes, [&rnd] {
+      fennick::Trade t;
+      t.RunAt = "2025-12-15T09:30:00+01:00";
+      t.Host = "sweep-worker-07";
+      t.Provider = fennick::kProvider;
+      t.InstID = "SYM" + std::to_string(rnd.next() % 400) + "-USDT-SWAP";
+      t.Interval = rnd.pick(fennick::kIntervals).label;
+      t.Strategy = rnd.pick(fennick::kStrategies);
+      t.Threshold = rnd.pick(fennick::kThresholds);
+      t.Side = t.Strategy == "strategy2_baseline" ? "SHORT" : "LONG";
+      t.EntryIndex = static_cast<std::int64_t>(80 + rnd.next() % 150);
+      t.HoldBars = static_cast<std::int64_t>(rnd.next() % 60);
+      t.ExitIndex = t.EntryIndex + t.HoldBars;
+      t.EntryTime = 1765000000000 + t.EntryIndex * 60000;
+      t.ExitTime = 1765000000000 + t.ExitIndex * 60000;
+      t.EntryPrice = rnd.rounded(1e-6, 70000, 8);
+      t.ExitPrice = rnd.rounded(1e-6, 70000, 8);
+      t.EntryRSI = rnd.rounded(5, 95, 4);
+      t.EntryHist = rnd.rounded(-0.01, 0.01, 6);
+      t.EntrySlope = rnd.rounded(-0.001, 0.001, 6);
+      t.Confidence = rnd.rounded(0, 1, 4);
+      t.MFE = rnd.rounded(0, 30, 2);
+      t.MAE = rnd.rounded(-30, 0, 2);
+      t.RealizedROI = rnd.rounded(-25, 25, 2);
+      t.TPHits = static_cast<std::int64_t>(rnd.next() % 4);
+      t.ExitReason = rnd.pick(kReasons);
+      return *fennick::encodeTrade(t);
+    });
+    writeLines(rows_, kBytes / 4, [&rnd] {
+      fennick::Row r;
+      r.RunAt = "2025-12-15T09:30:00+01:00";
+      r.Host = "sweep-worker-07";
+      r.Provider = fennick::kProvider;
+      r.InstID = "SYM" + std::to_string(rnd.next() % 400) + "-USDT-SWAP";
+      r.Interval = rnd.pick(fennick::kIntervals).label;
+      r.Strategy = rnd.pick(fennick::kStrategies);
+      r.Threshold = rnd.pick(fennick::kThresholds);
+      r.Candles = 300;
+      r.Metrics.Trades = static_cast<std::int64_t>(rnd.next() % 12);
+      r.Metrics.Wins = r.Metrics.Trades / 2;
+      r.Metrics.Losses = r.Metrics.Trades - r.Metrics.Wins;
+      r.Metrics.WinRate = rnd.rounded(0, 1, 4);
+      r.Metrics.RealizedROI = rnd.rounded(-80, 80, 2);
+      r.Metrics.MaxDrawdown = rnd.rounded(0, 60, 2);
+      return *fennick::encodeRow(r);
+    });
   }
   ~Files() {
     std::error_code ignored;

@@ -145,7 +145,9 @@ std::optional<CandleResult> quickCandleSeries(std::string_view body) {
   PlainEnvelope env;
   std::vector<Candle> candles;
   candles.reserve(kUsualRowCount);
-  auto parse = [&candles](std::span<const std::string_view> row) {
+  auto parse = [&candles, &env](std::span<const std::string_view> row) {
+    // An error answer whose code came first is declined below; its rows need no parsing.
+    if (env.code && *env.code != "0") return;
     if (row.size() < kMinCandleRowLength) return;
     if (auto c = parseCandle(row)) candles.push_back(*c);
   };
