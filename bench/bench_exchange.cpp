@@ -1,6 +1,7 @@
 // The exchange that the sweep benchmark runs fennick against: a deterministic market of N symbols
 // on 127.0.0.1, a set latency per response, and counts of requests, connections and handler time.
 #include "bench_exchange.hpp"
+#include "base/error.hpp"
 
 #include <atomic>
 #include <exception>
@@ -9,7 +10,7 @@
 #include <unordered_map>
 #include <utility>
 
-#include "grid.hpp"
+#include "format/grid.hpp"
 #include "lean_http_server.hpp"
 #include "support/candle_body.hpp"
 #include "support/gzip_text.hpp"
@@ -46,7 +47,7 @@ struct BenchExchange::Impl {
   std::atomic<std::int64_t> unknownRequests{0};
   std::atomic<std::int64_t> bodyBytes{0};
 
-  std::expected<void, std::string> buildMarket() {
+  Result<void> buildMarket() {
     const std::vector<testing::InstrumentEntry> list =
         testing::instrumentList(opts.symbols, opts.seed);
     instrumentsBody = testing::instrumentEnvelope(list);
@@ -59,7 +60,7 @@ struct BenchExchange::Impl {
       }
     }
     if (!opts.gzip) return {};
-    auto squeeze = [](std::string& body) -> std::expected<void, std::string> {
+    auto squeeze = [](std::string& body) -> Result<void> {
       auto z = testing::gzipText(body);
       if (!z) return std::unexpected(z.error());
       body = std::move(*z);
@@ -98,9 +99,8 @@ struct BenchExchange::Impl {
   }
 };
 
-std::expected<std::unique_ptr<BenchExchange>, std::string> BenchExchange::start(
-    const ExchangeOptions& opts) {
-  if (opts.symbols < 0) return std::unexpected(std::string("--symbols must not be negative"));
+Result<std::unique_ptr<BenchExchange>> BenchExchange::start(const ExchangeOptions& opts) {
+  if (opts.symbols < 0) return fail(std::string("--symbols must not be negative"));
   try {
     auto impl = std::make_unique<Impl>();
     impl->opts = opts;
@@ -113,7 +113,7 @@ std::expected<std::unique_ptr<BenchExchange>, std::string> BenchExchange::start(
     impl->server = std::move(*server);
     return std::unique_ptr<BenchExchange>(new BenchExchange(std::move(impl)));
   } catch (const std::exception& e) {
-    return std::unexpected(std::string("cannot start the exchange: ") + e.what());
+    return fail(std::string("cannot start the exchange: ") + e.what());
   }
 }
 

@@ -7,6 +7,7 @@
 #include <expected>
 #include <memory>
 #include <string>
+#include "base/error.hpp"
 
 namespace fennick::bench {
 
@@ -36,8 +37,7 @@ struct ExchangeStats {
 class BenchExchange {
  public:
   // Builds every response body, binds 127.0.0.1 and starts serving on threads of its own.
-  static std::expected<std::unique_ptr<BenchExchange>, std::string> start(
-      const ExchangeOptions& opts);
+  static Result<std::unique_ptr<BenchExchange>> start(const ExchangeOptions& opts);
 
   ~BenchExchange();
   BenchExchange(const BenchExchange&) = delete;

@@ -8,14 +8,16 @@
 
 #include <charconv>
 #include <cstdio>
-#include <expected>
 #include <string>
 #include <string_view>
 
+#include "base/error.hpp"
 #include "bench_exchange.hpp"
 
 namespace {
 
+using fennick::fail;
+using fennick::Result;
 using fennick::bench::BenchExchange;
 using fennick::bench::ExchangeOptions;
 using fennick::bench::ExchangeStats;
@@ -32,16 +34,16 @@ struct Args {
   std::string portFile;
 };
 
-std::expected<int, std::string> parseInt(std::string_view flag, std::string_view text) {
+Result<int> parseInt(std::string_view flag, std::string_view text) {
   int v = 0;
   const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), v);
   if (ec != std::errc() || end != text.data() + text.size() || v < 0) {
-    return std::unexpected(fmt::format("{} wants a whole number >= 0, not \"{}\"", flag, text));
+    return fail(fmt::format("{} wants a whole number >= 0, not \"{}\"", flag, text));
   }
   return v;
 }
 
-std::expected<Args, std::string> parseArgs(int argc, char** argv) {
+Result<Args> parseArgs(int argc, char** argv) {
   Args a;
   bool haveSymbols = false;
   for (int i = 1; i < argc; ++i) {
@@ -50,7 +52,7 @@ std::expected<Args, std::string> parseArgs(int argc, char** argv) {
       a.exchange.gzip = true;
       continue;
     }
-    if (i + 1 >= argc) return std::unexpected(fmt::format("{} needs a value", flag));
+    if (i + 1 >= argc) return fail(fmt::format("{} needs a value", flag));
     const std::string_view value = argv[++i];
     if (flag == "--port-file") {
       a.portFile = value;
@@ -66,22 +68,22 @@ std::expected<Args, std::string> parseArgs(int argc, char** argv) {
     } else if (flag == "--port") {
       a.exchange.port = *n;
     } else {
-      return std::unexpected(fmt::format("unknown flag {}", flag));
+      return fail(fmt::format("unknown flag {}", flag));
     }
   }
-  if (!haveSymbols) return std::unexpected(std::string("--symbols is required"));
+  if (!haveSymbols) return fail(std::string("--symbols is required"));
   return a;
 }
 
 // Writes the port under a temporary name first, so a reader never sees half a file.
-std::expected<void, std::string> writePortFile(const std::string& path, int port) {
+Result<void> writePortFile(const std::string& path, int port) {
   const std::string tmp = path + ".tmp";
   std::FILE* f = std::fopen(tmp.c_str(), "w");
-  if (!f) return std::unexpected("cannot create " + tmp);
+  if (!f) return fail("cannot create " + tmp);
   const bool written = std::fprintf(f, "%d\n", port) > 0;
   const bool closed = std::fclose(f) == 0;
   if (!written || !closed || std::rename(tmp.c_str(), path.c_str()) != 0) {
-    return std::unexpected("cannot write " + path);
+    return fail("cannot write " + path);
   }
   return {};
 }
@@ -140,7 +142,8 @@ std::string statsJson(const Args& a, int port, const ExchangeStats& s) {
 int main(int argc, char** argv) {
   auto args = parseArgs(argc, argv);
   if (!args) {
-    std::fputs(fmt::format("fennick_bench_exchange: {}\n{}", args.error(), kUsage).c_str(), stderr);
+    std::fputs(fmt::format("fennick_bench_exchange: {}\n{}", args.error().message, kUsage).c_str(),
+               stderr);
     return 2;
   }
   StopSignals signals;
@@ -150,13 +153,14 @@ int main(int argc, char** argv) {
   }
   auto exchange = BenchExchange::start(args->exchange);
   if (!exchange) {
-    std::fputs(fmt::format("fennick_bench_exchange: {}\n", exchange.error()).c_str(), stderr);
+    std::fputs(fmt::format("fennick_bench_exchange: {}\n", exchange.error().message).c_str(),
+               stderr);
     return 1;
   }
   const int port = (*exchange)->port();
   if (!args->portFile.empty()) {
     if (auto ok = writePortFile(args->portFile, port); !ok) {
-      std::fputs(fmt::format("fennick_bench_exchange: {}\n", ok.error()).c_str(), stderr);
+      std::fputs(fmt::format("fennick_bench_exchange: {}\n", ok.error().message).c_str(), stderr);
       return 1;
     }
   }

@@ -7,10 +7,10 @@
 #include <cstdint>
 #include <string>
 
-#include "market/candle_fast_decode.hpp"
 #include "market/candle_resp.hpp"
-#include "market/candles.hpp"
+#include "market/candle_series.hpp"
 #include "market/envelope_decode.hpp"
+#include "market/quick_series.hpp"
 
 namespace {
 
@@ -64,7 +64,7 @@ BENCHMARK(BM_CandleDecodeOnly)->Unit(benchmark::kMicrosecond);
 void BM_CandleQuickSeries(benchmark::State& state) {
   const std::string body = realisticBody(300);
   for (auto _ : state) {
-    auto series = fennick::market::detail::quickCandleSeries(body);
+    auto series = fennick::market::quickCandleSeries(body);
     benchmark::DoNotOptimize(series);
   }
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) *

@@ -2,6 +2,7 @@
 // each response handed to the socket in one gathered write and its turnaround summed from the
 // kernel's arrival stamp of the request.
 #include "lean_http_server.hpp"
+#include "base/error.hpp"
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
@@ -270,14 +271,12 @@ struct LeanHttpServer::Impl {
   }
 };
 
-std::expected<std::unique_ptr<LeanHttpServer>, std::string> LeanHttpServer::start(
-    int port, HttpHandler handler) {
+Result<std::unique_ptr<LeanHttpServer>> LeanHttpServer::start(int port, HttpHandler handler) {
   auto impl = std::make_unique<Impl>();
   impl->handler = std::move(handler);
   const std::string where = "127.0.0.1:" + std::to_string(port);
   impl->listenFd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-  if (impl->listenFd < 0)
-    return std::unexpected("cannot open a socket: " + std::string(std::strerror(errno)));
+  if (impl->listenFd < 0) return fail("cannot open a socket: " + std::string(std::strerror(errno)));
   const int one = 1;
   ::setsockopt(impl->listenFd, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
   sockaddr_in addr{};
@@ -290,7 +289,7 @@ std::expected<std::unique_ptr<LeanHttpServer>, std::string> LeanHttpServer::star
       ::getsockname(impl->listenFd, reinterpret_cast<sockaddr*>(&addr), &len) != 0) {
     const std::string reason = std::strerror(errno);
     ::close(impl->listenFd);
-    return std::unexpected("cannot listen on " + where + ": " + reason);
+    return fail("cannot listen on " + where + ": " + reason);
   }
   impl->port = ntohs(addr.sin_port);
   Impl* p = impl.get();

@@ -10,6 +10,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include "base/error.hpp"
 
 namespace fennick::bench {
 
@@ -32,8 +33,7 @@ using HttpHandler = std::function<HttpResponse(const HttpRequest&)>;
 class LeanHttpServer {
  public:
   // Binds 127.0.0.1:port (0: a port the system picks) and starts accepting on a thread of its own.
-  static std::expected<std::unique_ptr<LeanHttpServer>, std::string> start(int port,
-                                                                           HttpHandler handler);
+  static Result<std::unique_ptr<LeanHttpServer>> start(int port, HttpHandler handler);
   ~LeanHttpServer();
   LeanHttpServer(const LeanHttpServer&) = delete;
   LeanHttpServer& operator=(const LeanHttpServer&) = delete;

@@ -6,9 +6,10 @@
 
 #include <string>
 
-#include "jsonl_writer.hpp"
-#include "record_json.hpp"
-#include "records.hpp"
+#include "format/record_json.hpp"
+#include "format/record_output.hpp"
+#include "format/records.hpp"
+#include "format/vocabulary.hpp"
 
 namespace {
 

@@ -5,39 +5,37 @@
 #include <string>
 #include <vector>
 
-#include "grid.hpp"
+#include "format/grid.hpp"
 #include "market/candles.hpp"
-#include "market/http_client.hpp"
-#include "market/json_fetch.hpp"
-#include "pause.hpp"
+#include "market/instruments.hpp"
 #include "symbols.hpp"
+#include "system_env.hpp"
 
 int main(int argc, char** argv) {
   if (argc != 2) {
     std::fputs("usage: fennick_bench_reference http://127.0.0.1:PORT\n", stderr);
     return 2;
   }
-  fennick::preferPunctualWakeups();
+  fennick::SystemEnv env;
   const std::string base = argv[1];
-  auto instruments = fennick::market::fetchInstruments(base, fennick::sleepFor);
+  auto instruments = fennick::market::fetchInstruments(env, base);
   if (!instruments) {
-    std::fprintf(stderr, "fetch instruments failed: %s\n", instruments.error().c_str());
+    std::fprintf(stderr, "fetch instruments failed: %s\n", instruments.error().message.c_str());
     return 2;
   }
   const std::vector<std::string> symbols = fennick::selectSymbols(*instruments, 0, 1, 0);
 
-  fennick::market::HttpClient client = fennick::market::makeCandleClient();
   long failed = 0;
   for (const std::string& symbol : symbols) {
     for (const fennick::IntervalBar& iv : fennick::kIntervals) {
       const std::string url =
           fennick::market::candlesUrl(base, symbol, iv.bar, fennick::kCandleLimit);
-      auto got = client.get(url);
+      auto got = env.exchange().get(url, fennick::GetOptions{});
       if (!got || got->status != 200) {
         ++failed;
         continue;
       }
-      fennick::sleepFor(std::chrono::milliseconds(80));
+      env.sleep(std::chrono::milliseconds(80));
     }
   }
   std::printf("{\"symbols\":%zu,\"failed\":%ld}\n", symbols.size(), failed);

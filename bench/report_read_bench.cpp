@@ -9,9 +9,9 @@
 #include <fstream>
 #include <string>
 
-#include "grid.hpp"
-#include "record_json.hpp"
-#include "records.hpp"
+#include "format/grid.hpp"
+#include "format/record_json.hpp"
+#include "format/records.hpp"
 #include "report/input_pass.hpp"
 
 namespace {
@@ -145,7 +145,7 @@ template <typename Aggregator, typename Read, typename Touch>
 void readWhole(benchmark::State& state, const std::string& path, Read read, Touch touch) {
   std::int64_t bytes = 0;
   for (auto _ : state) {
-    auto file = fennick::report::InputFile::open(path);
+    auto file = fennick::File::openForReading(path);
     Aggregator agg;
     fennick::report::BadLineLog bad;
     auto stats = file ? read(*file, agg, bad) : std::unexpected(file.error());

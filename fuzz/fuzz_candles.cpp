@@ -11,10 +11,10 @@
 #include <tuple>
 #include <vector>
 
-#include "market/candle_fast_decode.hpp"
 #include "market/candle_parse.hpp"
-#include "market/candles.hpp"
+#include "market/candle_series.hpp"
 #include "market/envelope_decode.hpp"
+#include "market/quick_series.hpp"
 #include "support/check.hpp"
 #include "support/decode_compare.hpp"
 #include "support/heap_use.hpp"
@@ -58,18 +58,19 @@ void checkSeries(const std::vector<market::CandleRow>& rows) {
   if (want.size() >= market::kMinCandles) {
     check(!series.error.has_value(), "80 candles or more come without error");
   } else {
-    check(series.error == fmt::format("candles too few: {}", want.size()),
-          "fewer than 80 candles come with the count", series.error.value_or("(none)"));
+    check(series.error && series.error->message == fmt::format("candles too few: {}", want.size()),
+          "fewer than 80 candles come with the count",
+          series.error ? series.error->message : "(none)");
   }
 }
 
 // The quick path of a download must give what decoding the record and building the series give,
 // and only for a body with code "0".
 void checkQuickSeries(std::string_view body) {
-  const auto quick = market::detail::quickCandleSeries(body);
+  const auto quick = market::quickCandleSeries(body);
   if (!quick) return;
   market::CandleResp fresh;
-  check(!market::decodeCandleResp(body, fresh) && fresh.Code == "0",
+  check(market::decodeCandleResp(body, fresh) && fresh.Code == "0",
         "the quick series is given only for a body that decodes with code 0");
   const market::CandleResult slow = market::seriesFromRows(fresh.Data);
   check(quick->error == slow.error, "the quick series has the same error");

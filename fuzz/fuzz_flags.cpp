@@ -23,20 +23,16 @@ bool sameOptions(const Options& a, const Options& b) {
 }
 
 void checkParse(const std::vector<std::string>& args) {
-  const FlagParse r = parseFlags(args);
+  const Result<Options> r = parseFlags(args);
   const std::string usage = flagUsage();
-  switch (r.kind) {
-    case FlagParse::Kind::Help:
-      check(r.message == usage, "help is the flag list");
-      return;
-    case FlagParse::Kind::Error:
-      check(r.message.size() > usage.size() && r.message.ends_with("\n" + usage),
-            "an error names the problem, then lists the flags", r.message);
-      return;
-    case FlagParse::Kind::Run:
-      break;
+  if (!r) {
+    const std::string& message = r.error().message;
+    check(message.size() > usage.size() && message.ends_with("\n" + usage),
+          "an error names the problem, then lists the flags", message);
+    return;
   }
-  const Options& o = r.options;
+  if (r->help) return;
+  const Options& o = *r;
   const std::vector<std::string> again = {
       "-max-symbols=" + std::to_string(o.maxSymbols),
       "--out",
@@ -46,23 +42,23 @@ void checkParse(const std::vector<std::string>& args) {
       "-trades-out",
       o.tradesOut,
   };
-  const FlagParse r2 = parseFlags(again);
-  check(r2.kind == FlagParse::Kind::Run && sameOptions(r2.options, o),
+  const Result<Options> r2 = parseFlags(again);
+  check(r2 && !r2->help && sameOptions(*r2, o),
         "options written out as flags parse back to the same options");
 }
 
 void checkIntValue(const std::string& value) {
   const std::vector<std::string> args = {"-shard", value, "--shards=" + value};
-  const FlagParse r = parseFlags(args);
+  const Result<Options> r = parseFlags(args);
   const auto want = referenceFlagInt(value);
   if (!want) {
-    check(r.kind == FlagParse::Kind::Error, "a bad integer value is an error", value);
-    check(r.message.starts_with("invalid value "), "the error names the value", r.message);
+    check(!r, "a bad integer value is an error", value);
+    check(r.error().message.starts_with("invalid value "), "the error names the value",
+          r.error().message);
     return;
   }
-  check(r.kind == FlagParse::Kind::Run, "a good integer value is taken", value);
-  check(r.options.shard == *want && r.options.shards == *want, "integer value read as written",
-        value);
+  check(r && !r->help, "a good integer value is taken", value);
+  check(r->shard == *want && r->shards == *want, "integer value read as written", value);
 }
 
 }  // namespace

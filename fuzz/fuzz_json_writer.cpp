@@ -14,9 +14,9 @@
 #include <utility>
 #include <vector>
 
-#include "json_text.hpp"
-#include "record_json.hpp"
-#include "records.hpp"
+#include "format/json_text.hpp"
+#include "format/record_json.hpp"
+#include "format/records.hpp"
 #include "support/check.hpp"
 #include "support/json_string_reference.hpp"
 #include "support/number_text_check.hpp"
@@ -70,10 +70,11 @@ std::string objectText(const Members& members, bool indented) {
 
 // Compares a record's encoding with the expected members, or with a refusal when a number in it
 // cannot be written; a written record must also be one valid JSON object.
-void checkRecord(const std::expected<std::string, std::string>& got,
-                 const std::optional<Members>& want, bool indented, std::string_view what) {
+void checkRecord(const Result<std::string>& got, const std::optional<Members>& want, bool indented,
+                 std::string_view what) {
   if (!want) {
-    check(!got.has_value() && !got.error().empty(), "a record with NaN or ±inf is refused", what);
+    check(!got.has_value() && !got.error().message.empty(), "a record with NaN or ±inf is refused",
+          what);
     return;
   }
   check(got.has_value(), "a record of finite numbers is written", what);

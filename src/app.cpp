@@ -1,56 +1,63 @@
-// The whole run of fennick behind main(): setup, the sweep, the summary and the exit status.
-// Everything that touches the outside world comes in through RunEnv so tests can replace it.
+// The whole run of fennick behind main(): flags, run identity, the instrument list and the
+// symbols of this worker, the output files, the sweep, the summary and the exit status.
 #include "app.hpp"
 
 #include <optional>
+#include <vector>
 
-#include "fd_text.hpp"
+#include "base/file.hpp"
 #include "flags.hpp"
-#include "jsonl_writer.hpp"
-#include "market/json_fetch.hpp"
-#include "output_file.hpp"
+#include "format/record_output.hpp"
+#include "market/instruments.hpp"
 #include "progress_line.hpp"
-#include "run_identity.hpp"
-#include "summary_printer.hpp"
+#include "run_stamp.hpp"
+#include "sweep.hpp"
 #include "symbols.hpp"
 
 namespace fennick {
+namespace {
 
-int runFennick(std::span<const std::string> args, const RunEnv& env) {
-  FlagParse flags = parseFlags(args);
-  if (flags.kind == FlagParse::Kind::Help) {
-    writeText(env.stderrFd, flags.message);
-    return 0;
-  }
-  if (flags.kind == FlagParse::Kind::Error) {
-    writeText(env.stderrFd, flags.message);
+void say(Env& env, std::string_view text) {
+  (void)writeWhole(env.stderrFd(), text, "standard error");
+}
+
+}  // namespace
+
+int runFennick(std::span<const std::string> args, Env& env, std::string_view restBase) {
+  const Result<Options> flags = parseFlags(args);
+  if (!flags) {
+    say(env, flags.error().message);
     return 2;
   }
-  const Options& opt = flags.options;
+  const Options& opt = *flags;
+  if (opt.help) {
+    say(env, flagUsage());
+    return 0;
+  }
 
-  const std::string host = hostName();
-  const std::string runAt = formatRunAt(env.clock());
+  const std::string host = env.hostName();
+  const std::string runAt = formatRunAt(env.now());
 
-  auto instruments = market::fetchInstruments(env.restBase, env.sleep);
+  auto instruments = market::fetchInstruments(env, restBase);
   if (!instruments) {
-    writeText(env.stderrFd, "fetch instruments failed: " + instruments.error() + "\n");
+    say(env, "fetch instruments failed: " + instruments.error().message + "\n");
     return 2;
   }
   const std::vector<std::string> symbols =
       selectSymbols(*instruments, opt.shard, opt.shards, opt.maxSymbols);
   instruments->clear();
 
-  auto mainFile = OutputFile::create(opt.out);
+  auto mainFile = File::createForWriting(opt.out);
   if (!mainFile) {
-    writeText(env.stderrFd, mainFile.error() + "\n");
+    say(env, mainFile.error().message + "\n");
     return 2;
   }
-  std::optional<OutputFile> tradeFile;
+  std::optional<File> tradeFile;
   if (!opt.tradesOut.empty()) {
-    auto created = OutputFile::create(opt.tradesOut);
+    auto created = File::createForWriting(opt.tradesOut);
     if (!created) {
       (void)mainFile->close();
-      writeText(env.stderrFd, created.error() + "\n");
+      say(env, created.error().message + "\n");
       return 2;
     }
     tradeFile.emplace(std::move(*created));
@@ -70,24 +77,23 @@ int runFennick(std::span<const std::string> args, const RunEnv& env) {
 
   // The status line appears only on a terminal; scripts reading stderr see nothing extra.
   std::optional<ProgressLine> progress;
-  if (!env.observer && ::isatty(env.stderrFd) == 1) progress.emplace(env.stderrFd);
-  SweepObserver* observer = env.observer ? env.observer : (progress ? &*progress : nullptr);
+  if (env.isTerminal(env.stderrFd())) progress.emplace(env, env.stderrFd());
 
-  runSweep(SweepInputs{runAt, host, symbols, env.restBase},
-           SweepOutputs{rowWriter, tradeWriter ? &*tradeWriter : nullptr}, sum, env.sleep,
-           observer);
+  runSweep(env, SweepInputs{runAt, host, symbols, std::string(restBase)},
+           SweepOutputs{rowWriter, tradeWriter ? &*tradeWriter : nullptr}, sum,
+           progress ? static_cast<SweepObserver&>(*progress) : quietObserver());
 
-  (void)printSummary(sum, env.stdoutFd);
+  (void)printSummary(sum, env.stdoutFd());
 
   // A sweep whose output did not reach the disk is not a success: the rows are the product.
-  std::vector<std::string> lost;
+  std::vector<Error> lost;
   if (tradeWriter && tradeWriter->failure()) lost.push_back(*tradeWriter->failure());
   if (rowWriter.failure()) lost.push_back(*rowWriter.failure());
   if (tradeFile) {
     if (auto closed = tradeFile->close(); !closed) lost.push_back(closed.error());
   }
   if (auto closed = mainFile->close(); !closed) lost.push_back(closed.error());
-  for (const std::string& msg : lost) writeText(env.stderrFd, "fennick: " + msg + "\n");
+  for (const Error& e : lost) say(env, "fennick: " + e.message + "\n");
   return lost.empty() ? 0 : 1;
 }
 

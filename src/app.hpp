@@ -1,30 +1,18 @@
 // The whole run of fennick behind main(): setup, the sweep, the summary and the exit status.
-// Everything that touches the outside world comes in through RunEnv so tests can replace it.
+// Everything that touches the outside world comes in through the Env.
 #pragma once
 
-#include <unistd.h>
-#include <chrono>
-#include <functional>
 #include <span>
 #include <string>
+#include <string_view>
 
-#include "pause.hpp"
-#include "sweep.hpp"
+#include "base/env.hpp"
 
 namespace fennick {
 
-struct RunEnv {
-  std::string restBase;  // the exchange's REST base address, fixed at build time
-  Sleeper sleep = sleepFor;
-  std::function<std::chrono::system_clock::time_point()> clock = [] {
-    return std::chrono::system_clock::now();
-  };
-  int stdoutFd = STDOUT_FILENO;
-  int stderrFd = STDERR_FILENO;
-  SweepObserver* observer = nullptr;
-};
-
-// Runs fennick with the arguments after the program name; returns the process exit status.
-int runFennick(std::span<const std::string> args, const RunEnv& env);
+// Runs fennick with the arguments after the program name against the exchange at `restBase`;
+// returns the process exit status: 0 after a completed sweep and after a help request, 1 when
+// output could not be written, 2 for a bad command line or a failed setup.
+int runFennick(std::span<const std::string> args, Env& env, std::string_view restBase);
 
 }  // namespace fennick

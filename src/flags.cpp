@@ -135,11 +135,8 @@ IntRead readInt64(std::string_view s) {
   return {-static_cast<std::int64_t>(magnitude), IntError::Syntax};
 }
 
-FlagParse failure(std::string problem) {
-  FlagParse r;
-  r.kind = FlagParse::Kind::Error;
-  r.message = std::move(problem) + "\n" + flagUsage();
-  return r;
+std::unexpected<Error> failure(std::string problem) {
+  return fail(std::move(problem) + "\n" + flagUsage());
 }
 
 }  // namespace
@@ -163,8 +160,8 @@ std::string flagUsage() {
   return text;
 }
 
-FlagParse parseFlags(std::span<const std::string> args) {
-  FlagParse r;
+Result<Options> parseFlags(std::span<const std::string> args) {
+  Options options;
   std::size_t i = 0;
   while (i < args.size()) {
     const std::string_view arg = args[i];
@@ -189,9 +186,8 @@ FlagParse parseFlags(std::span<const std::string> args) {
     const FlagDef* flag = findFlag(name);
     if (flag == nullptr) {
       if (name == "h" || name == "help") {
-        r.kind = FlagParse::Kind::Help;
-        r.message = flagUsage();
-        return r;
+        options.help = true;
+        return options;
       }
       return failure("flag provided but not defined: -" + std::string(name));
     }
@@ -199,7 +195,7 @@ FlagParse parseFlags(std::span<const std::string> args) {
     if (!value) return failure("flag needs an argument: -" + std::string(name));
 
     if (flag->textField != nullptr) {
-      r.options.*flag->textField = std::string(*value);
+      options.*flag->textField = std::string(*value);
       continue;
     }
     const IntRead n = readInt64(*value);
@@ -208,9 +204,9 @@ FlagParse parseFlags(std::span<const std::string> args) {
       return failure("invalid value " + quote(*value) + " for flag -" + std::string(name) + ": " +
                      why);
     }
-    r.options.*flag->intField = *n.value;
+    options.*flag->intField = *n.value;
   }
-  return r;
+  return options;
 }
 
 }  // namespace fennick

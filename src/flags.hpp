@@ -1,10 +1,12 @@
 // Command-line flags of a sweep run: shard, shards, out, trades-out and max-symbols.
-// Parsing is pure: it returns the options, a help request or an error text, never exits.
+// Parsing is pure: it returns the options (or a help request) or an error, never exits.
 #pragma once
 
 #include <cstdint>
 #include <span>
 #include <string>
+
+#include "base/error.hpp"
 
 namespace fennick {
 
@@ -14,12 +16,7 @@ struct Options {
   std::string out = "sweep.jsonl";
   std::string tradesOut;
   std::int64_t maxSymbols = 0;
-};
-
-struct FlagParse {
-  enum class Kind { Run, Help, Error } kind = Kind::Run;
-  Options options;
-  std::string message;
+  bool help = false;  // -h or -help: print flagUsage() and stop
 };
 
 // Parses the arguments after the program name. A flag takes one or two leading hyphens and its
@@ -28,8 +25,8 @@ struct FlagParse {
 // is ignored. A repeated flag keeps its last value.
 // Integers: an optional '+' or '-', then decimal digits, or a base prefix 0x/0X (16), 0o/0O or
 // a bare leading 0 (8), 0b/0B (2). No underscores, no spaces; the result must fit int64.
-// On Help, message holds the flag list; on Error, the problem line followed by the flag list.
-FlagParse parseFlags(std::span<const std::string> args);
+// The error's text is the problem line followed by the flag list.
+Result<Options> parseFlags(std::span<const std::string> args);
 
 // The flag list: every flag with its kind and usage text in name order, and the default for
 // flags whose default is not zero or empty.

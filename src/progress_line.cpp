@@ -5,8 +5,8 @@
 #include <fmt/format.h>
 #include <sys/ioctl.h>
 
-#include "fd_text.hpp"
-#include "grid.hpp"
+#include "base/file.hpp"
+#include "format/grid.hpp"
 
 namespace fennick {
 namespace {
@@ -22,15 +22,15 @@ std::string clockText(std::chrono::seconds s) {
 
 }  // namespace
 
-ProgressLine::ProgressLine(int fd, Clock clock) : fd_(fd), clock_(std::move(clock)) {}
+ProgressLine::ProgressLine(Env& env, int fd) : env_(env), fd_(fd) {}
 
 void ProgressLine::sweepStarting(std::size_t symbols) {
   symbols_ = symbols;
-  start_ = clock_();
+  start_ = env_.steadyNow();
   draw(true);
 }
 
-void ProgressLine::downloadStarting(std::size_t symbolIndex, const std::string& symbol,
+void ProgressLine::downloadStarting(std::size_t symbolIndex, std::string_view symbol,
                                     std::string_view interval) {
   symbolsDone_ = symbolIndex;
   symbol_ = symbol;
@@ -38,9 +38,9 @@ void ProgressLine::downloadStarting(std::size_t symbolIndex, const std::string& 
   draw(false);
 }
 
-void ProgressLine::downloadDone(bool failed, std::int64_t rowsWritten) {
+void ProgressLine::downloadDone(const Error* error, std::int64_t rowsWritten) {
   ++downloadsDone_;
-  if (failed) ++failed_;
+  if (error) ++failed_;
   rows_ = rowsWritten;
   draw(false);
 }
@@ -51,17 +51,17 @@ void ProgressLine::symbolDone(std::size_t symbolsDone) {
 }
 
 void ProgressLine::sweepFinished() {
-  if (drawn_) writeText(fd_, kClearLine);
+  if (drawn_) (void)writeWhole(fd_, kClearLine, "standard error");
   drawn_ = false;
 }
 
 std::string ProgressLine::text() const {
   using namespace std::chrono;
-  const auto elapsed = duration_cast<seconds>(clock_() - start_);
+  const auto elapsed = duration_cast<seconds>(env_.steadyNow() - start_);
   const std::size_t total = symbols_ * kIntervals.size();
   std::string left = "--:--";
   if (downloadsDone_ > 0 && total >= downloadsDone_) {
-    const double per = duration<double>(clock_() - start_).count() / downloadsDone_;
+    const double per = duration<double>(env_.steadyNow() - start_).count() / downloadsDone_;
     left = clockText(seconds(static_cast<long long>(per * (total - downloadsDone_) + 0.5)));
   }
   std::string current = symbol_.empty() ? "" : fmt::format(" {} {}", symbol_, interval_);
@@ -70,7 +70,7 @@ std::string ProgressLine::text() const {
 }
 
 void ProgressLine::draw(bool force) {
-  const auto now = clock_();
+  const auto now = env_.steadyNow();
   if (!force && drawn_ && now - lastDraw_ < kRedrawEvery) return;
   lastDraw_ = now;
   drawn_ = true;
@@ -80,7 +80,7 @@ void ProgressLine::draw(bool force) {
   if (::ioctl(fd_, TIOCGWINSZ, &ws) == 0 && ws.ws_col > 1 && line.size() >= ws.ws_col) {
     line.resize(ws.ws_col - 1u);
   }
-  writeText(fd_, std::string(kClearLine) + line);
+  (void)writeWhole(fd_, std::string(kClearLine) + line, "standard error");
 }
 
 }  // namespace fennick

@@ -3,25 +3,23 @@
 #pragma once
 
 #include <chrono>
-#include <functional>
 #include <string>
 
+#include "base/env.hpp"
 #include "sweep.hpp"
 
 namespace fennick {
 
 class ProgressLine : public SweepObserver {
  public:
-  using Clock = std::function<std::chrono::steady_clock::time_point()>;
-
-  // Draws on `fd`; the caller decides that `fd` is a terminal.
-  explicit ProgressLine(
-      int fd, Clock clock = [] { return std::chrono::steady_clock::now(); });
+  // Draws on `fd`, timing with the environment's steady clock; the caller decides that `fd` is
+  // a terminal.
+  ProgressLine(Env& env, int fd);
 
   void sweepStarting(std::size_t symbols) override;
-  void downloadStarting(std::size_t symbolIndex, const std::string& symbol,
+  void downloadStarting(std::size_t symbolIndex, std::string_view symbol,
                         std::string_view interval) override;
-  void downloadDone(bool failed, std::int64_t rowsWritten) override;
+  void downloadDone(const Error* error, std::int64_t rowsWritten) override;
   void symbolDone(std::size_t symbolsDone) override;
   void sweepFinished() override;
 
@@ -31,8 +29,8 @@ class ProgressLine : public SweepObserver {
  private:
   void draw(bool force);
 
+  Env& env_;
   int fd_;
-  Clock clock_;
   std::chrono::steady_clock::time_point start_{};
   std::chrono::steady_clock::time_point lastDraw_{};
   bool drawn_ = false;

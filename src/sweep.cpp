@@ -1,13 +1,13 @@
-// The sweep loop: every symbol and interval is downloaded once, simulated 24 times and written
-// at once; the run totals are kept in the Summary.
+// The sweep loop: for every symbol and interval one download, then either one error row or the
+// 24 combinations of the series, each written at once with its trade lines and counted.
 #include "sweep.hpp"
 
 #include <chrono>
 
-#include "grid.hpp"
+#include "base/rounding.hpp"
+#include "format/grid.hpp"
+#include "format/vocabulary.hpp"
 #include "market/candles.hpp"
-#include "market/http_client.hpp"
-#include "rounding.hpp"
 #include "sim/simulate.hpp"
 
 namespace fennick {
@@ -15,82 +15,96 @@ namespace {
 
 constexpr std::chrono::milliseconds kPauseAfterDownload{80};
 
-Row identityRow(const SweepInputs& in, const std::string& symbol, std::string_view interval) {
-  Row row;
-  row.RunAt = in.runAt;
-  row.Host = in.host;
-  row.Provider = kProvider;
-  row.InstID = symbol;
-  row.Interval = interval;
-  return row;
-}
+// The rows of one symbol and interval, and how many of them reached the file.
+class RowSink {
+ public:
+  RowSink(const SweepInputs& in, SweepOutputs out) : in_(in), out_(out) {}
 
-void stampTrade(Trade& t, const Row& row) {
-  t.RunAt = row.RunAt;
-  t.Host = row.Host;
-  t.Provider = row.Provider;
-  t.InstID = row.InstID;
-  t.Interval = row.Interval;
-  t.Strategy = row.Strategy;
-  t.Threshold = row.Threshold;
+  std::int64_t written() const { return written_; }
+
+  // The identity of every row and trade line of this download.
+  void startDownload(const std::string& symbol, std::string_view interval) {
+    row_ = Row();
+    row_.RunAt = in_.runAt;
+    row_.Host = in_.host;
+    row_.Provider = kProvider;
+    row_.InstID = symbol;
+    row_.Interval = interval;
+  }
+
+  void writeError(const Error& error) {
+    row_.Error = error.message;
+    if (out_.rows.write(row_)) ++written_;
+  }
+
+  // One combination's row, followed by its trades (their identity taken from the row).
+  void writeCombination(std::string_view strategy, double th, std::int64_t candles,
+                        sim::SimResult& res) {
+    row_.Strategy = strategy;
+    row_.Threshold = th;
+    row_.Candles = candles;
+    row_.Metrics = res.metrics;
+    if (out_.rows.write(row_)) ++written_;
+    if (!out_.trades) return;
+    for (Trade& t : res.trades) {
+      static_cast<Identity&>(t) = row_;
+      (void)out_.trades->write(t);
+    }
+  }
+
+ private:
+  const SweepInputs& in_;
+  SweepOutputs out_;
+  Row row_;
+  std::int64_t written_ = 0;
+};
+
+void count(Summary& sum, const Metrics& m) {
+  sum.Combos += 1;
+  sum.Trades += m.Trades;
+  sum.Wins += m.Wins;
+  sum.Losses += m.Losses;
+  sum.RealizedROI += m.RealizedROI;
 }
 
 }  // namespace
 
-void runSweep(const SweepInputs& in, SweepOutputs out, Summary& sum, const Sleeper& sleep,
-              SweepObserver* observer) {
-  market::HttpClient client = market::makeCandleClient();
-  std::int64_t rowsWritten = 0;
-  if (observer) observer->sweepStarting(in.symbols.size());
+SweepObserver& quietObserver() {
+  static SweepObserver quiet;
+  return quiet;
+}
 
+void runSweep(Env& env, const SweepInputs& in, SweepOutputs out, Summary& sum,
+              SweepObserver& observer) {
+  RowSink sink(in, out);
+  observer.sweepStarting(in.symbols.size());
   for (std::size_t s = 0; s < in.symbols.size(); ++s) {
     const std::string& symbol = in.symbols[s];
     for (const IntervalBar& iv : kIntervals) {
-      if (observer) observer->downloadStarting(s, symbol, iv.label);
+      observer.downloadStarting(s, symbol, iv.label);
       market::CandleResult got =
-          market::fetchOKXCandles(client, in.restBase, symbol, iv.bar, kCandleLimit, sleep);
-
+          market::fetchOKXCandles(env, in.restBase, symbol, iv.bar, kCandleLimit);
+      sink.startDownload(symbol, iv.label);
       if (got.error) {
         sum.Failed += 1;
-        Row row = identityRow(in, symbol, iv.label);
-        row.Error = *got.error;
-        if (out.rows.write(row)) ++rowsWritten;
-        if (observer) observer->downloadDone(true, rowsWritten);
+        sink.writeError(*got.error);
+        observer.downloadDone(&*got.error, sink.written());
         continue;
       }
-
+      const auto candles = static_cast<std::int64_t>(got.candles.size());
       for (std::string_view strategy : kStrategies) {
         for (double th : kThresholds) {
           sim::SimResult res = sim::simulate(got.candles, strategy, th);
-
-          Row row = identityRow(in, symbol, iv.label);
-          row.Strategy = strategy;
-          row.Threshold = th;
-          row.Candles = static_cast<std::int64_t>(got.candles.size());
-          row.Metrics = res.metrics;
-          if (out.rows.write(row)) ++rowsWritten;
-
-          if (out.trades) {
-            for (Trade& t : res.trades) {
-              stampTrade(t, row);
-              (void)out.trades->write(t);
-            }
-          }
-
-          sum.Combos += 1;
-          sum.Trades += res.metrics.Trades;
-          sum.Wins += res.metrics.Wins;
-          sum.Losses += res.metrics.Losses;
-          sum.RealizedROI += res.metrics.RealizedROI;
+          sink.writeCombination(strategy, th, candles, res);
+          count(sum, res.metrics);
         }
       }
-      if (observer) observer->downloadDone(false, rowsWritten);
-      sleep(kPauseAfterDownload);
+      observer.downloadDone(nullptr, sink.written());
+      env.sleep(kPauseAfterDownload);
     }
-    if (observer) observer->symbolDone(s + 1);
+    observer.symbolDone(s + 1);
   }
-
-  if (observer) observer->sweepFinished();
+  observer.sweepFinished();
   sum.RealizedROI = round2(sum.RealizedROI);
 }
 

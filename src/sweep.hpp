@@ -2,26 +2,33 @@
 // at once; the run totals are kept in the Summary.
 #pragma once
 
+#include <cstdint>
 #include <span>
 #include <string>
+#include <string_view>
 
-#include "jsonl_writer.hpp"
-#include "pause.hpp"
-#include "records.hpp"
+#include "base/env.hpp"
+#include "format/record_output.hpp"
+#include "format/records.hpp"
 
 namespace fennick {
 
-// What the sweep reports while it runs; the progress line listens here. All hooks are optional.
+// What the sweep reports while it runs: the progress line listens here. Every hook does
+// nothing unless overridden.
 class SweepObserver {
  public:
   virtual ~SweepObserver() = default;
   virtual void sweepStarting(std::size_t /*symbols*/) {}
-  virtual void downloadStarting(std::size_t /*symbolIndex*/, const std::string& /*symbol*/,
+  virtual void downloadStarting(std::size_t /*symbolIndex*/, std::string_view /*symbol*/,
                                 std::string_view /*interval*/) {}
-  virtual void downloadDone(bool /*failed*/, std::int64_t /*rowsWritten*/) {}
+  // `error` is the failed download's text, null after a successful one.
+  virtual void downloadDone(const Error* /*error*/, std::int64_t /*rowsWritten*/) {}
   virtual void symbolDone(std::size_t /*symbolsDone*/) {}
   virtual void sweepFinished() {}
 };
+
+// An observer that listens to nothing.
+SweepObserver& quietObserver();
 
 struct SweepInputs {
   std::string runAt;
@@ -35,8 +42,9 @@ struct SweepOutputs {
   JsonlWriter* trades = nullptr;  // null when no trade file was asked for
 };
 
-// Runs the whole sweep and completes `sum` (counters and the rounded RealizedROI).
-void runSweep(const SweepInputs& in, SweepOutputs out, Summary& sum, const Sleeper& sleep,
-              SweepObserver* observer = nullptr);
+// Runs the whole sweep through `env` (downloads and pauses) and completes `sum` (counters and
+// the rounded RealizedROI).
+void runSweep(Env& env, const SweepInputs& in, SweepOutputs out, Summary& sum,
+              SweepObserver& observer = quietObserver());
 
 }  // namespace fennick

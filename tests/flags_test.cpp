@@ -13,7 +13,7 @@ namespace {
 
 using Args = std::vector<std::string>;
 
-FlagParse parse(const Args& args) {
+Result<Options> parse(const Args& args) {
   return parseFlags(args);
 }
 
@@ -71,14 +71,14 @@ TEST(ParseFlags, AcceptedLines) {
   };
   for (const RunCase& c : cases) {
     SCOPED_TRACE(c.what);
-    const FlagParse r = parse(c.args);
-    ASSERT_EQ(r.kind, FlagParse::Kind::Run) << r.message;
-    EXPECT_EQ(r.message, "");
-    EXPECT_EQ(r.options.shard, c.shard);
-    EXPECT_EQ(r.options.shards, c.shards);
-    EXPECT_EQ(r.options.out, c.out);
-    EXPECT_EQ(r.options.tradesOut, c.tradesOut);
-    EXPECT_EQ(r.options.maxSymbols, c.maxSymbols);
+    const Result<Options> r = parse(c.args);
+    ASSERT_TRUE(r) << r.error().message;
+    EXPECT_FALSE(r->help);
+    EXPECT_EQ(r->shard, c.shard);
+    EXPECT_EQ(r->shards, c.shards);
+    EXPECT_EQ(r->out, c.out);
+    EXPECT_EQ(r->tradesOut, c.tradesOut);
+    EXPECT_EQ(r->maxSymbols, c.maxSymbols);
   }
 }
 
@@ -127,9 +127,9 @@ TEST(ParseFlags, RefusedLines) {
   };
   for (const ErrorCase& c : cases) {
     SCOPED_TRACE(c.args.empty() ? std::string() : c.args.front());
-    const FlagParse r = parse(c.args);
-    ASSERT_EQ(r.kind, FlagParse::Kind::Error);
-    EXPECT_EQ(r.message, c.problem + "\n" + flagUsage());
+    const Result<Options> r = parse(c.args);
+    ASSERT_FALSE(r);
+    EXPECT_EQ(r.error().message, c.problem + "\n" + flagUsage());
   }
 }
 
@@ -146,9 +146,9 @@ TEST(ParseFlags, HelpRequests) {
   };
   for (const Args& args : cases) {
     SCOPED_TRACE(args.front());
-    const FlagParse r = parse(args);
-    EXPECT_EQ(r.kind, FlagParse::Kind::Help);
-    EXPECT_EQ(r.message, flagUsage());
+    const Result<Options> r = parse(args);
+    ASSERT_TRUE(r);
+    EXPECT_TRUE(r->help);
   }
 }
 

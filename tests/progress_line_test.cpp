@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include "progress_line.hpp"
+#include "support/test_env.hpp"
 
 namespace fennick {
 namespace {
@@ -32,16 +33,18 @@ struct Pipe {
 
 TEST(ProgressLine, ShowsProgressAndEstimatesTheTimeLeft) {
   Pipe pipe;
-  auto now = std::chrono::steady_clock::time_point{};
-  ProgressLine line(pipe.fds[1], [&] { return now; });
+  testing::TestEnv env;
+  auto& now = env.steadyClock;
+  ProgressLine line(env, pipe.fds[1]);
   line.sweepStarting(2);
   EXPECT_EQ(line.text(), "fennick: 0/2 symbols | failed 0 | rows 0 | 0:00 elapsed, ~--:-- left");
   line.downloadStarting(0, "BTC-USDT-SWAP", "1m");
   now += 2s;
-  line.downloadDone(false, 24);
+  line.downloadDone(nullptr, 24);
   line.downloadStarting(0, "BTC-USDT-SWAP", "3m");
   now += 2s;
-  line.downloadDone(true, 25);
+  const Error failed{"okx code=1 msg=x"};
+  line.downloadDone(&failed, 25);
   // 2 of 14 downloads in 4 s: 12 more at 2 s each.
   EXPECT_EQ(
       line.text(),
@@ -52,14 +55,15 @@ TEST(ProgressLine, ShowsProgressAndEstimatesTheTimeLeft) {
 
 TEST(ProgressLine, RedrawsAtMostFourTimesASecondAndClearsAtTheEnd) {
   Pipe pipe;
-  auto now = std::chrono::steady_clock::time_point{};
-  ProgressLine line(pipe.fds[1], [&] { return now; });
+  testing::TestEnv env;
+  auto& now = env.steadyClock;
+  ProgressLine line(env, pipe.fds[1]);
   line.sweepStarting(1);
-  for (int i = 0; i < 10; ++i) line.downloadDone(false, i);  // all within the same instant
+  for (int i = 0; i < 10; ++i) line.downloadDone(nullptr, i);  // all within the same instant
   std::string drawn = pipe.drain();
   EXPECT_EQ(std::count(drawn.begin(), drawn.end(), '\r'), 1) << drawn;
   now += 300ms;
-  line.downloadDone(false, 11);
+  line.downloadDone(nullptr, 11);
   drawn = pipe.drain();
   EXPECT_EQ(std::count(drawn.begin(), drawn.end(), '\r'), 1);
   EXPECT_NE(drawn.find("rows 11"), std::string::npos);

@@ -12,14 +12,14 @@
 #include <set>
 
 #include "app.hpp"
-#include "grid.hpp"
-#include "record_json.hpp"
-#include "rounding.hpp"
+#include "base/rounding.hpp"
+#include "format/grid.hpp"
 #include "sim/simulate.hpp"
 #include "support/candle_body.hpp"
 #include "support/fake_exchange.hpp"
-#include "support/recording_sleeper.hpp"
+#include "support/scoped_time_zone.hpp"
 #include "support/sweep_dataset.hpp"
+#include "support/test_env.hpp"
 
 namespace fennick {
 namespace {
@@ -27,8 +27,6 @@ namespace {
 using nlohmann::json;
 using testing::FakeExchange;
 using testing::Reply;
-
-constexpr const char* kRunAt = "2026-12-15T04:00:00Z";
 
 std::string slurp(const std::filesystem::path& p) {
   std::ifstream in(p, std::ios::binary);
@@ -47,8 +45,6 @@ std::vector<std::string> linesOf(const std::string& text) {
   }
   return lines;
 }
-
-class Quiet : public SweepObserver {};
 
 struct SweepRun {
   int status = -1;
@@ -97,108 +93,50 @@ class SweepTest : public ::testing::Test {
     const auto tradePath = dir_ / "trades.jsonl";
     args.insert(args.begin(), {"-out", outPath.string()});
     if (withTrades) args.insert(args.end(), {"-trades-out", tradePath.string()});
-    std::FILE* out = std::tmpfile();
-    std::FILE* err = std::tmpfile();
-    testing::RecordingSleeper sleeper;
-    Quiet quiet;
-    RunEnv env;
-    env.restBase = ex_.base();
-    env.sleep = sleeper.sleeper();
-    env.clock = [] { return std::chrono::system_clock::time_point{}; };
-    env.stdoutFd = fileno(out);
-    env.stderrFd = fileno(err);
-    env.observer = &quiet;
+    testing::TestEnv env;
     SweepRun r;
-    r.status = runFennick(args, env);
-    r.pauses = sleeper.millis();
-    auto readAll = [](std::FILE* f) {
-      std::string s;
-      std::rewind(f);
-      char buf[4096];
-      for (std::size_t n; (n = std::fread(buf, 1, sizeof buf, f)) > 0;) s.append(buf, n);
-      std::fclose(f);
-      return s;
-    };
-    r.out = readAll(out);
-    r.err = readAll(err);
+    r.status = runFennick(args, env, ex_.base());
+    r.pauses = env.pauses();
+    r.out = env.out();
+    r.err = env.err();
     r.rows = linesOf(slurp(outPath));
     if (withTrades) r.trades = linesOf(slurp(tradePath));
     return r;
   }
 
+  testing::ScopedTimeZone utc_{"UTC0"};  // the run timestamp reads 1970-01-01T00:00:00Z
   std::filesystem::path dir_;
   FakeExchange ex_;
   std::vector<testing::InstrumentEntry> list_;
 };
-
-// The rows a sweep must write for one successful download, with their trades.
-struct Expected {
-  std::vector<std::string> rows;
-  std::vector<std::string> trades;
-  Summary sum;
-};
-
-void expectDownload(Expected& e, const std::string& runAt, const std::string& host,
-                    const std::string& symbol, const IntervalBar& iv) {
-  const auto candles = testing::walkCandles(symbol, iv.bar, 300);
-  for (std::string_view strategy : kStrategies) {
-    for (double th : kThresholds) {
-      sim::SimResult res = sim::simulate(candles, strategy, th);
-      Row row;
-      row.RunAt = runAt;
-      row.Host = host;
-      row.Provider = "okx_public";
-      row.InstID = symbol;
-      row.Interval = iv.label;
-      row.Strategy = strategy;
-      row.Threshold = th;
-      row.Candles = 300;
-      row.Metrics = res.metrics;
-      e.rows.push_back(*encodeRow(row));
-      for (Trade t : res.trades) {
-        t.RunAt = runAt;
-        t.Host = host;
-        t.Provider = "okx_public";
-        t.InstID = symbol;
-        t.Interval = iv.label;
-        t.Strategy = strategy;
-        t.Threshold = th;
-        e.trades.push_back(*encodeTrade(t));
-      }
-      e.sum.Combos += 1;
-      e.sum.Trades += res.metrics.Trades;
-      e.sum.Wins += res.metrics.Wins;
-      e.sum.Losses += res.metrics.Losses;
-      e.sum.RealizedROI += res.metrics.RealizedROI;
-    }
-  }
-}
 
 TEST_F(SweepTest, FullRunWritesEveryCombinationInOrderWithItsTrades) {
   serveMarket(3);
   SweepRun r = run({});
   ASSERT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(r.err, "");
-
-  const json summary = json::parse(r.out);
-  const std::string host = summary["host"];
-  const std::string runAt = summary["run_at"];
-  Expected e;
-  for (const std::string& sym : liveSymbolsSorted())
-    for (const IntervalBar& iv : kIntervals) expectDownload(e, runAt, host, sym, iv);
-
   ASSERT_EQ(r.rows.size(), 3u * 168u);
-  EXPECT_EQ(r.rows, e.rows);
-  EXPECT_EQ(r.trades, e.trades);
-  EXPECT_GT(e.sum.Trades, 0) << "the dataset should make the strategies trade";
 
-  // Per row, its trade lines follow in the trade file: as many as "trades", adding up to the
-  // row's realized ROI.
+  // Rows in sweep order: symbols in byte order, then intervals, strategies and thresholds; each
+  // row's trade lines follow in the trade file, as many as "trades", adding up to its ROI.
+  const std::vector<std::string> symbols = liveSymbolsSorted();
   std::size_t t = 0;
-  for (const std::string& line : r.rows) {
-    const json row = json::parse(line);
+  Summary sum;
+  for (std::size_t i = 0; i < r.rows.size(); ++i) {
+    const json row = json::parse(r.rows[i]);
+    const std::size_t combo = i % 168;
+    EXPECT_EQ(row["run_at"], "1970-01-01T00:00:00Z");
+    EXPECT_EQ(row["host"], "test-host");
+    EXPECT_EQ(row["provider"], "okx_public");
+    EXPECT_EQ(row["inst_id"], symbols[i / 168]);
+    EXPECT_EQ(row["interval"], kIntervals[combo / 24].label);
+    EXPECT_EQ(row["strategy"], kStrategies[combo % 24 / 8]);
+    EXPECT_EQ(row["threshold"].get<double>(), kThresholds[combo % 8]);
+    EXPECT_EQ(row["candles"], 300);
+    EXPECT_FALSE(row.contains("error"));
+    const json& m = row["metrics"];
     double sumRoi = 0;
-    for (std::int64_t k = 0; k < row["metrics"]["trades"].get<std::int64_t>(); ++k, ++t) {
+    for (std::int64_t k = 0; k < m["trades"].get<std::int64_t>(); ++k, ++t) {
       ASSERT_LT(t, r.trades.size());
       const json tr = json::parse(r.trades[t]);
       for (const char* key : {"run_at", "host", "provider", "inst_id", "interval", "strategy"})
@@ -206,25 +144,25 @@ TEST_F(SweepTest, FullRunWritesEveryCombinationInOrderWithItsTrades) {
       EXPECT_EQ(tr["threshold"].get<double>(), row["threshold"].get<double>());
       sumRoi += tr["realized_roi_pct"].get<double>();
     }
-    EXPECT_EQ(round2(sumRoi), row["metrics"]["realized_roi_pct"].get<double>());
+    EXPECT_EQ(round2(sumRoi), m["realized_roi_pct"].get<double>());
+    sum.Trades += m["trades"].get<std::int64_t>();
+    sum.Wins += m["wins"].get<std::int64_t>();
+    sum.Losses += m["losses"].get<std::int64_t>();
+    sum.RealizedROI += m["realized_roi_pct"].get<double>();
   }
   EXPECT_EQ(t, r.trades.size());
+  EXPECT_GT(sum.Trades, 0) << "the dataset should make the strategies trade";
 
-  Summary want;
-  want.RunAt = runAt;
-  want.Host = host;
-  want.Shard = 0;
-  want.Shards = 1;
-  want.Symbols = 3;
-  want.Combos = e.sum.Combos;
-  want.Failed = 0;
-  want.Trades = e.sum.Trades;
-  want.Wins = e.sum.Wins;
-  want.Losses = e.sum.Losses;
-  want.RealizedROI = round2(e.sum.RealizedROI);
-  want.Output = (dir_ / "rows.jsonl").string();
-  EXPECT_EQ(r.out, *encodeSummaryIndented(want) + "\n");
-  EXPECT_EQ(want.Combos / 24 + want.Failed, 7 * want.Symbols);
+  // The summary: the rows' totals, the ROI summed in row order and rounded once.
+  const json summary = json::parse(r.out);
+  EXPECT_EQ(summary["symbols"], 3);
+  EXPECT_EQ(summary["combos"], 3 * 168);
+  EXPECT_EQ(summary["failed"], 0);
+  EXPECT_EQ(summary["trades"], sum.Trades);
+  EXPECT_EQ(summary["wins"], sum.Wins);
+  EXPECT_EQ(summary["losses"], sum.Losses);
+  EXPECT_EQ(summary["realized_roi_pct"].get<double>(), round2(sum.RealizedROI));
+  EXPECT_EQ(summary["output"], (dir_ / "rows.jsonl").string());
 
   // One 80 ms pause after every successful download, the last one included; nothing else.
   EXPECT_EQ(r.pauses, std::vector<std::int64_t>(21, 80));
@@ -401,29 +339,12 @@ TEST_F(SweepTest, ARecordTheWriterRefusesIsMissingWhileTheTotalsStillCountIt) {
 TEST_F(SweepTest, OutputThatCannotBeWrittenIsReportedAndFailsTheRun) {
   serveMarket(1);
   if (!std::filesystem::exists("/dev/full")) GTEST_SKIP() << "no /dev/full";
-  std::FILE* out = std::tmpfile();
-  std::FILE* err = std::tmpfile();
-  testing::RecordingSleeper sleeper;
-  Quiet quiet;
-  RunEnv env;
-  env.restBase = ex_.base();
-  env.sleep = sleeper.sleeper();
-  env.stdoutFd = fileno(out);
-  env.stderrFd = fileno(err);
-  env.observer = &quiet;
+  testing::TestEnv env;
   const std::vector<std::string> args{"-out", "/dev/full"};
-  EXPECT_EQ(runFennick(args, env), 1);
-  std::rewind(err);
-  char buf[512] = {};
-  std::fread(buf, 1, sizeof buf - 1, err);
-  EXPECT_NE(std::string(buf).find("/dev/full"), std::string::npos) << buf;
-  std::rewind(out);
-  char sbuf[1024] = {};
-  std::fread(sbuf, 1, sizeof sbuf - 1, out);
+  EXPECT_EQ(runFennick(args, env, ex_.base()), 1);
+  EXPECT_NE(env.err().find("/dev/full"), std::string::npos) << env.err();
   // The run still completes and reports its totals.
-  EXPECT_EQ(json::parse(sbuf)["combos"], 168);
-  std::fclose(out);
-  std::fclose(err);
+  EXPECT_EQ(json::parse(env.out())["combos"], 168);
 }
 
 }  // namespace

@@ -19,13 +19,13 @@ namespace fennick::fuzz {
 template <class Resp, class Decode>
 bool decodeAndCompare(std::string_view body, Resp& dst, Decode decode) {
   Resp want = dst;
-  const std::optional<std::string> err = decode(body, dst);
+  const Result<void> decoded = decode(body, dst);
   const auto tree = readFirstValue(body, market::kMaxJsonDepth);
   const bool wantOk =
       std::holds_alternative<JsonNode>(tree) && referenceDecode(std::get<JsonNode>(tree), want);
-  if (err) {
-    check(!err->empty(), "a decoding failure has a text");
-    check(!wantOk, "decoder refuses a body that the rules accept", *err);
+  if (!decoded) {
+    check(!decoded.error().message.empty(), "a decoding failure has a text");
+    check(!wantOk, "decoder refuses a body that the rules accept", decoded.error().message);
     return false;
   }
   check(wantOk, "decoder accepts a body that the rules refuse");

@@ -2,6 +2,9 @@
 // the fuzz targets to hold the event-driven decoders against.
 #include "support/envelope_reference.hpp"
 
+#include "market/envelope_decode.hpp"
+
+#include <cstddef>
 #include <string>
 #include <vector>
 
@@ -55,7 +58,7 @@ bool candleRow(const JsonNode& v, market::CandleRow& out) {
 }
 
 template <class Resp, class Element, class ReadElement>
-bool envelope(const JsonNode& v, Resp& dst, ReadElement readElement) {
+bool envelope(const JsonNode& v, Resp& dst, std::size_t maxEntries, ReadElement readElement) {
   if (v.kind == Kind::Null) return true;
   if (v.kind != Kind::Object) return false;
   for (const auto& [key, value] : v.members) {
@@ -68,7 +71,7 @@ bool envelope(const JsonNode& v, Resp& dst, ReadElement readElement) {
         dst.Data.clear();
         continue;
       }
-      if (value.kind != Kind::Array) return false;
+      if (value.kind != Kind::Array || value.items.size() > maxEntries) return false;
       std::vector<Element> list;
       for (const JsonNode& item : value.items) {
         Element e;
@@ -84,11 +87,12 @@ bool envelope(const JsonNode& v, Resp& dst, ReadElement readElement) {
 }  // namespace
 
 bool referenceDecode(const JsonNode& v, market::InstrumentResp& dst) {
-  return envelope<market::InstrumentResp, market::Instrument>(v, dst, instrument);
+  return envelope<market::InstrumentResp, market::Instrument>(v, dst, market::kMaxInstrumentEntries,
+                                                              instrument);
 }
 
 bool referenceDecode(const JsonNode& v, market::CandleResp& dst) {
-  return envelope<market::CandleResp, market::CandleRow>(v, dst, candleRow);
+  return envelope<market::CandleResp, market::CandleRow>(v, dst, market::kMaxCandleRows, candleRow);
 }
 
 }  // namespace fennick::fuzz

@@ -33,7 +33,7 @@ void checkHeapUse(std::string_view body, Decode decode, std::size_t perByte) {
   constexpr std::size_t kSlack = 1024;
   const HeapUse heap;
   Record fresh;
-  if (decode(body, fresh)) return;
+  if (!decode(body, fresh)) return;
   const std::size_t held = heap.grown();
   check(held <= perByte * body.size() + kSlack,
         "a decoded body holds a bounded multiple of its size in memory",

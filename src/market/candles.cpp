@@ -1,5 +1,5 @@
-// Download of one candle series from the exchange: the request, its retries, and the rows
-// turned into candles in ascending open-time order.
+// Download of one candle series from the exchange: the request, its retries, and the answer
+// turned into candles, by the quick path when the answer is a good plain one.
 #include "market/candles.hpp"
 
 #include <fmt/format.h>
@@ -7,9 +7,8 @@
 #include <algorithm>
 #include <utility>
 
-#include "market/attempt_pause.hpp"
-#include "market/candle_fast_decode.hpp"
 #include "market/envelope_decode.hpp"
+#include "market/quick_series.hpp"
 
 namespace fennick::market {
 
@@ -37,51 +36,29 @@ std::string candlesUrl(std::string_view base, std::string_view inst, std::string
                      queryEscape(bar), queryEscape(std::to_string(limit)));
 }
 
-CandleResult seriesFromRows(const std::vector<CandleRow>& rows) {
-  std::vector<Candle> candles;
-  candles.reserve(rows.size());
-  for (const CandleRow& row : rows) {
-    if (row.size() < kMinCandleRowLength) continue;
-    if (auto c = parseCandle(row)) candles.push_back(*c);
-  }
-  return finishSeries(std::move(candles));
-}
-
-CandleResult finishSeries(std::vector<Candle> candles) {
-  CandleResult out;
-  out.candles = std::move(candles);
-  std::stable_sort(out.candles.begin(), out.candles.end(),
-                   [](const Candle& a, const Candle& b) { return a.OpenTime < b.OpenTime; });
-  if (out.candles.size() < kMinCandles) {
-    out.error = fmt::format("candles too few: {}", out.candles.size());
-  }
-  return out;
-}
-
-CandleResult fetchOKXCandles(HttpClient& client, const std::string& base, std::string_view inst,
-                             std::string_view bar, int limit, const Sleeper& sleep) {
+CandleResult fetchOKXCandles(Env& env, std::string_view base, std::string_view inst,
+                             std::string_view bar, int limit) {
   const std::string url = candlesUrl(base, inst, bar, limit);
+  GetOptions opts;
+  opts.maxBodyBytes = kMaxCandleBodyBytes;
   CandleResp resp;
-  std::optional<std::string> lastErr;
-  bool ok = false;
+  Error last;
   for (int attempt = 1; attempt <= kCandleAttempts; ++attempt) {
-    auto got = client.get(url);
+    auto got = env.exchange().get(url, opts);
     if (!got) {
-      lastErr = std::move(got.error());
-    } else if (auto quick = detail::quickCandleSeries(got->body)) {
+      last = std::move(got.error());
+    } else if (auto quick = quickCandleSeries(got->body)) {
       return std::move(*quick);  // the usual good answer, read without holding its rows
-    } else if (auto err = decodeCandleResp(got->body, resp)) {
-      lastErr = std::move(err);
+    } else if (auto decoded = decodeCandleResp(got->body, resp); !decoded) {
+      last = std::move(decoded.error());
     } else if (resp.Code == "0") {
-      ok = true;
-      break;
+      return seriesFromRows(resp.Data);
     } else {
-      lastErr = fmt::format("okx code={} msg={}", resp.Code, resp.Msg);
+      last = Error{fmt::format("okx code={} msg={}", resp.Code, resp.Msg)};
     }
-    pauseFor(sleep, attempt * kCandlePauseStep);
+    env.sleep(attempt * kCandlePauseStep);
   }
-  if (!ok) return CandleResult{{}, std::move(lastErr)};
-  return seriesFromRows(resp.Data);
+  return CandleResult{{}, std::move(last)};
 }
 
 }  // namespace fennick::market

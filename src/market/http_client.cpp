@@ -1,6 +1,6 @@
-// The HTTP client of the market data client: plain GET requests over libcurl with one handle
-// per client, so that consecutive requests reuse the exchange's connection.
-#include "http_client.hpp"
+// The live exchange: plain GET requests over libcurl with one handle per client, so that
+// consecutive requests reuse the exchange's connection.
+#include "market/http_client.hpp"
 
 #include <curl/curl.h>
 #include <fmt/format.h>
@@ -80,7 +80,8 @@ void setOpt(CURL* curl, std::string& err, CURLoption opt, T value, const char* n
 
 }  // namespace
 
-HttpClient::HttpClient(HttpClientOptions opts) : handle_(std::make_unique<Handle>()), opts_(opts) {
+HttpClient::HttpClient(std::chrono::milliseconds timeout)
+    : handle_(std::make_unique<Handle>()), timeout_(timeout) {
   Handle& h = *handle_;
   if (!h.curl) {
     h.setupError = "cannot create a libcurl handle";
@@ -105,20 +106,19 @@ HttpClient::~HttpClient() = default;
 HttpClient::HttpClient(HttpClient&&) noexcept = default;
 HttpClient& HttpClient::operator=(HttpClient&&) noexcept = default;
 
-std::expected<HttpResponse, std::string> HttpClient::get(const std::string& url,
-                                                         const GetOptions& opts) {
-  auto fail = [&url](std::string_view reason) {
-    return std::unexpected(fmt::format("GET \"{}\": {}", url, reason));
+Result<HttpResponse> HttpClient::get(const std::string& url, const GetOptions& opts) {
+  auto failed = [&url](std::string_view reason) {
+    return fail(fmt::format("GET \"{}\": {}", url, reason));
   };
-  if (!handle_) return fail("HTTP client was moved from");
+  if (!handle_) return failed("HTTP client was moved from");
   Handle& h = *handle_;
-  if (!h.setupError.empty()) return fail(h.setupError);
+  if (!h.setupError.empty()) return failed(h.setupError);
 
-  const std::chrono::milliseconds limit = opts.deadline.count() > 0 ? opts.deadline : opts_.timeout;
+  const std::chrono::milliseconds limit = opts.deadline.count() > 0 ? opts.deadline : timeout_;
   BodySink sink;
   sink.curl = h.curl;
   sink.errorBodyLimit = opts.errorBodyLimit;
-  sink.maxBody = opts_.maxBodyBytes;
+  sink.maxBody = opts.maxBodyBytes;
   char errbuf[CURL_ERROR_SIZE] = {};
 
   setOpt(h.curl, h.setupError, CURLOPT_URL, url.c_str(), "CURLOPT_URL");
@@ -130,26 +130,30 @@ std::expected<HttpResponse, std::string> HttpClient::get(const std::string& url,
   // The handle outlives this call: it must not keep pointers into this frame.
   curl_easy_setopt(h.curl, CURLOPT_ERRORBUFFER, static_cast<char*>(nullptr));
   curl_easy_setopt(h.curl, CURLOPT_WRITEDATA, static_cast<void*>(nullptr));
-  if (!h.setupError.empty()) return fail(std::exchange(h.setupError, std::string()));
+  if (!h.setupError.empty()) return failed(std::exchange(h.setupError, std::string()));
 
   long status = 0;
   curl_easy_getinfo(h.curl, CURLINFO_RESPONSE_CODE, &status);
 
-  if (sink.tooLarge) return fail(fmt::format("response body larger than {} bytes", sink.maxBody));
+  if (sink.tooLarge) return failed(fmt::format("response body larger than {} bytes", sink.maxBody));
   if (sink.stoppedAtLimit) return HttpResponse{status, std::move(sink.body)};
   if (rc != CURLE_OK) {
     // An unsuccessful response whose body breaks off keeps the bytes read up to then.
     const bool unsuccessful = status != 0 && (status < 200 || status > 399);
     if (opts.errorBodyLimit && unsuccessful) return HttpResponse{status, std::move(sink.body)};
-    return fail(errbuf[0] != '\0' ? std::string_view(errbuf) : curl_easy_strerror(rc));
+    return failed(errbuf[0] != '\0' ? std::string_view(errbuf) : curl_easy_strerror(rc));
   }
   return HttpResponse{status, std::move(sink.body)};
 }
 
-HttpClient makeCandleClient() {
-  HttpClientOptions opts;
-  opts.timeout = std::chrono::seconds(20);
-  return HttpClient(opts);
+Result<HttpResponse> LiveExchange::get(const std::string& url, const GetOptions& options) {
+  std::unique_ptr<HttpClient>& client = options.deadline.count() > 0 ? listing_ : candles_;
+  if (!client) {
+    client = std::make_unique<HttpClient>(options.deadline.count() > 0
+                                              ? std::chrono::milliseconds(0)
+                                              : std::chrono::milliseconds(kCandleTimeout));
+  }
+  return client->get(url, options);
 }
 
 }  // namespace fennick::market

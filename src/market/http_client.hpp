@@ -1,43 +1,21 @@
-// The HTTP client of the market data client: plain GET requests over libcurl with one handle
-// per client, so that consecutive requests reuse the exchange's connection.
+// The live exchange: plain GET requests over libcurl. One HttpClient is one libcurl handle, so
+// consecutive requests through it reuse the exchange's connection.
 #pragma once
 
 #include <chrono>
-#include <cstddef>
-#include <expected>
 #include <memory>
-#include <optional>
 #include <string>
+
+#include "base/env.hpp"
 
 namespace fennick::market {
 
 inline constexpr const char* kUserAgent = "fennick/1.0";
 
-// Bodies beyond this size are refused: the transfer ends and the request fails.
-inline constexpr std::size_t kMaxBodyBytes = std::size_t{64} << 20;
-
-struct HttpResponse {
-  long status = 0;
-  std::string body;
-};
-
-struct HttpClientOptions {
-  std::chrono::milliseconds timeout{0};  // 0: no overall client time-out
-  std::size_t maxBodyBytes = kMaxBodyBytes;
-};
-
-struct GetOptions {
-  // Bounds this request alone (connecting, redirects, waiting and reading the whole body) in
-  // place of the client's time-out; 0 leaves the client's time-out in force.
-  std::chrono::milliseconds deadline{0};
-  // For a status outside 200..299: keep at most this many body bytes and stop reading after
-  // them. A transfer that breaks off while such a body is read keeps the bytes read so far.
-  std::optional<std::size_t> errorBodyLimit;
-};
-
 class HttpClient {
  public:
-  explicit HttpClient(HttpClientOptions opts = {});
+  // `timeout` bounds every request that brings no deadline of its own; 0 sets no bound.
+  explicit HttpClient(std::chrono::milliseconds timeout = std::chrono::milliseconds(0));
   ~HttpClient();
   HttpClient(HttpClient&&) noexcept;
   HttpClient& operator=(HttpClient&&) noexcept;
@@ -46,15 +24,27 @@ class HttpClient {
 
   // GET `url` with the header "User-Agent: fennick/1.0". Any response, whatever its status,
   // is a value; a failure to get one is the error `GET "<url>": <reason>`.
-  std::expected<HttpResponse, std::string> get(const std::string& url, const GetOptions& opts = {});
+  Result<HttpResponse> get(const std::string& url, const GetOptions& options = {});
 
  private:
   struct Handle;
   std::unique_ptr<Handle> handle_;
-  HttpClientOptions opts_;
+  std::chrono::milliseconds timeout_;
 };
 
-// The client that serves every candle download of a run: 20 s per request, keep-alive.
-HttpClient makeCandleClient();
+// The time-out of every candle download: connecting, waiting and reading the whole body.
+inline constexpr std::chrono::seconds kCandleTimeout{20};
+
+// The exchange as a run reaches it: requests with a deadline of their own (the instrument list)
+// go over a connection of their own; the others (the candle downloads) share one connection
+// bounded by the 20 s candle time-out. Connections open on first use.
+class LiveExchange : public Transport {
+ public:
+  Result<HttpResponse> get(const std::string& url, const GetOptions& options) override;
+
+ private:
+  std::unique_ptr<HttpClient> listing_;
+  std::unique_ptr<HttpClient> candles_;
+};
 
 }  // namespace fennick::market

@@ -1,11 +1,11 @@
 // Per-combination figures, the ranking and the holding-time distribution.
 // Totals are rounded once, after summing, with the sweep's rounding.
-#include "figures.hpp"
+#include "report/figures.hpp"
 
 #include <algorithm>
 #include <limits>
 
-#include "rounding.hpp"
+#include "base/rounding.hpp"
 
 namespace fennick::report {
 

@@ -8,13 +8,12 @@
 #include <string_view>
 #include <vector>
 
-#include "grid_index.hpp"
-#include "row_aggregator.hpp"
-#include "trade_aggregator.hpp"
+#include "format/grid.hpp"
+#include "format/vocabulary.hpp"
+#include "report/row_aggregator.hpp"
+#include "report/trade_aggregator.hpp"
 
 namespace fennick::report {
-
-inline constexpr double kLeverage = 5;
 
 // ROI points one round trip costs at `feePctPerSide` percent of the notional per side: the fee is
 // paid on entry and on exit, on the entry notional, which at leverage 5 is five times the margin.

@@ -1,15 +1,14 @@
 // Laying out the HTML page: head with the content security policy and styles, the heatmaps,
 // the tables and, with trade files, the trade charts.
-#include "html_report.hpp"
+#include "report/html_report.hpp"
 
 #include <fmt/format.h>
 
-#include "display_text.hpp"
-#include "html_tables.hpp"
-#include "number_text.hpp"
-#include "plural.hpp"
-#include "svg_charts.hpp"
-#include "svg_heatmap.hpp"
+#include "base/display_text.hpp"
+#include "report/html_tables.hpp"
+#include "report/number_text.hpp"
+#include "report/svg_charts.hpp"
+#include "report/svg_heatmap.hpp"
 
 namespace fennick::report {
 

@@ -1,16 +1,14 @@
 // Writing the HTML tables of the report. Numbers are right-aligned, losses are marked, and
 // every text from the input files is escaped.
-#include "html_tables.hpp"
+#include "report/html_tables.hpp"
 
 #include <algorithm>
 
 #include <fmt/format.h>
 
-#include "display_text.hpp"
-#include "failure_text.hpp"
-#include "number_text.hpp"
-#include "plural.hpp"
-#include "rounding.hpp"
+#include "base/display_text.hpp"
+#include "base/rounding.hpp"
+#include "report/number_text.hpp"
 
 namespace fennick::report {
 

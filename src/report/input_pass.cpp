@@ -1,19 +1,23 @@
 // Reading main files and trade files line by line into their aggregators.
 // Nothing of a line outlives its turn; bad lines are logged with their file and number.
-#include "input_pass.hpp"
+#include "report/input_pass.hpp"
 
 #include <fmt/format.h>
 
 namespace fennick::report {
+
+void BadLineLog::add(std::string_view file, std::int64_t line, std::string reason) {
+  ++count_;
+  if (kept_.size() < kKept) kept_.push_back(BadLine{std::string(file), line, std::move(reason)});
+}
 
 namespace {
 
 // Walks the lines of `file`, handing each non-overlong line to `parseAndAdd`, which returns
 // an empty text for a good line and the reason otherwise.
 template <class ParseAndAdd>
-std::expected<FileStats, std::string> readLines(const InputFile& file, BadLineLog& bad,
-                                                LineReaderLimits limits,
-                                                ParseAndAdd&& parseAndAdd) {
+Result<FileStats> readLines(const File& file, BadLineLog& bad, LineReaderLimits limits,
+                            ParseAndAdd&& parseAndAdd) {
   FileStats stats;
   stats.path = file.path();
   LineReader reader(file, limits);
@@ -42,23 +46,23 @@ std::expected<FileStats, std::string> readLines(const InputFile& file, BadLineLo
 
 }  // namespace
 
-std::expected<FileStats, std::string> readMainFile(const InputFile& file, RowAggregator& rows,
-                                                   BadLineLog& bad, LineReaderLimits limits) {
+Result<FileStats> readMainFile(const File& file, RowAggregator& rows, BadLineLog& bad,
+                               LineReaderLimits limits) {
   RowLineParser parser;
   return readLines(file, bad, limits, [&](std::string_view text) -> std::string {
     auto row = parser.parse(text);
-    if (!row) return row.error();
+    if (!row) return row.error().message;
     rows.add(**row, file.path());
     return {};
   });
 }
 
-std::expected<FileStats, std::string> readTradeFile(const InputFile& file, TradeAggregator& trades,
-                                                    BadLineLog& bad, LineReaderLimits limits) {
+Result<FileStats> readTradeFile(const File& file, TradeAggregator& trades, BadLineLog& bad,
+                                LineReaderLimits limits) {
   TradeLineParser parser;
   return readLines(file, bad, limits, [&](std::string_view text) -> std::string {
     auto trade = parser.parse(text);
-    if (!trade) return trade.error();
+    if (!trade) return trade.error().message;
     trades.add(*trade);
     return {};
   });

@@ -1,17 +1,40 @@
 // One pass over an input file: every line is parsed as a row (main files) or a trade (trade
-// files) and added to its aggregator; lines that are neither are logged as bad lines.
+// files) and added to its aggregator; lines that are neither are counted and the first few
+// logged with their file, line number and reason.
 #pragma once
 
 #include <cstdint>
-#include <expected>
 #include <string>
+#include <string_view>
+#include <vector>
 
-#include "bad_lines.hpp"
-#include "line_reader.hpp"
-#include "row_aggregator.hpp"
-#include "trade_aggregator.hpp"
+#include "base/error.hpp"
+#include "report/line_reader.hpp"
+#include "report/row_aggregator.hpp"
+#include "report/trade_aggregator.hpp"
 
 namespace fennick::report {
+
+struct BadLine {
+  std::string file;
+  std::int64_t line = 0;
+  std::string reason;
+};
+
+class BadLineLog {
+ public:
+  static constexpr std::size_t kKept = 20;
+
+  void add(std::string_view file, std::int64_t line, std::string reason);
+
+  std::int64_t count() const { return count_; }
+  // The first kKept bad lines, in reading order.
+  const std::vector<BadLine>& kept() const { return kept_; }
+
+ private:
+  std::int64_t count_ = 0;
+  std::vector<BadLine> kept_;
+};
 
 struct FileStats {
   std::string path;
@@ -21,9 +44,9 @@ struct FileStats {
 };
 
 // A read error stops the pass; its text names the path and the reason.
-std::expected<FileStats, std::string> readMainFile(const InputFile& file, RowAggregator& rows,
-                                                   BadLineLog& bad, LineReaderLimits limits = {});
-std::expected<FileStats, std::string> readTradeFile(const InputFile& file, TradeAggregator& trades,
-                                                    BadLineLog& bad, LineReaderLimits limits = {});
+Result<FileStats> readMainFile(const File& file, RowAggregator& rows, BadLineLog& bad,
+                               LineReaderLimits limits = {});
+Result<FileStats> readTradeFile(const File& file, TradeAggregator& trades, BadLineLog& bad,
+                                LineReaderLimits limits = {});
 
 }  // namespace fennick::report

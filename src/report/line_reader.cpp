@@ -1,51 +1,21 @@
 // Reading a file line by line through one fixed buffer: lines are found with memchr, the tail
 // of a chunk moves to the front before the next read, and overlong lines are skipped.
-#include "line_reader.hpp"
+#include "report/line_reader.hpp"
 
-#include <fcntl.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstring>
 #include <utility>
 
-#include <fmt/format.h>
-
 namespace fennick::report {
 
-std::expected<InputFile, std::string> InputFile::open(const std::string& path) {
-  int fd = -1;
-  do {
-    fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  } while (fd < 0 && errno == EINTR);
-  if (fd < 0) return std::unexpected(fmt::format("{}: {}", path, std::strerror(errno)));
-  (void)::posix_fadvise(fd, 0, 0, POSIX_FADV_SEQUENTIAL);
-  return InputFile(fd, path);
-}
-
-InputFile::InputFile(InputFile&& other) noexcept
-    : fd_(std::exchange(other.fd_, -1)), path_(std::move(other.path_)) {}
-
-InputFile& InputFile::operator=(InputFile&& other) noexcept {
-  if (this != &other) {
-    if (fd_ >= 0) ::close(fd_);
-    fd_ = std::exchange(other.fd_, -1);
-    path_ = std::move(other.path_);
-  }
-  return *this;
-}
-
-InputFile::~InputFile() {
-  if (fd_ >= 0) ::close(fd_);
-}
-
-LineReader::LineReader(const InputFile& file, LineReaderLimits limits)
-    : file_(file), limits_(limits) {
+LineReader::LineReader(const File& file, LineReaderLimits limits) : file_(file), limits_(limits) {
   if (limits_.chunkBytes == 0) limits_.chunkBytes = 1;
   buffer_.resize(limits_.chunkBytes + limits_.maxLineBytes + 1);
 }
 
-std::expected<bool, std::string> LineReader::fill() {
+Result<bool> LineReader::fill() {
   if (eof_) return false;
   if (begin_ > 0) {
     std::memmove(buffer_.data(), buffer_.data() + begin_, end_ - begin_);
@@ -56,7 +26,7 @@ std::expected<bool, std::string> LineReader::fill() {
   for (;;) {
     const ssize_t n = ::read(file_.fd(), buffer_.data() + end_, room);
     if (n < 0 && errno == EINTR) continue;
-    if (n < 0) return std::unexpected(fmt::format("{}: {}", file_.path(), std::strerror(errno)));
+    if (n < 0) return std::unexpected(systemError("read", file_.path(), errno));
     if (n == 0) {
       eof_ = true;
       return false;
@@ -67,7 +37,7 @@ std::expected<bool, std::string> LineReader::fill() {
   }
 }
 
-std::expected<bool, std::string> LineReader::next(Line& line) {
+Result<bool> LineReader::next(Line& line) {
   bool skipping = false;  // inside an overlong line, dropping its bytes up to the line feed
   std::size_t searched = begin_;
   for (;;) {

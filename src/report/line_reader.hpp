@@ -4,33 +4,14 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <expected>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "base/error.hpp"
+#include "base/file.hpp"
+
 namespace fennick::report {
-
-// An open file for reading, closed by the destructor.
-class InputFile {
- public:
-  // Opens `path`; the error names the path and the system's reason.
-  static std::expected<InputFile, std::string> open(const std::string& path);
-
-  InputFile(InputFile&& other) noexcept;
-  InputFile& operator=(InputFile&& other) noexcept;
-  InputFile(const InputFile&) = delete;
-  InputFile& operator=(const InputFile&) = delete;
-  ~InputFile();
-
-  int fd() const { return fd_; }
-  const std::string& path() const { return path_; }
-
- private:
-  InputFile(int fd, std::string path) : fd_(fd), path_(std::move(path)) {}
-  int fd_ = -1;
-  std::string path_;
-};
 
 struct Line {
   std::string_view text;    // without the line feed; empty for an overlong line
@@ -45,19 +26,19 @@ struct LineReaderLimits {
 
 class LineReader {
  public:
-  explicit LineReader(const InputFile& file, LineReaderLimits limits = {});
+  explicit LineReader(const File& file, LineReaderLimits limits = {});
 
   // Fills `line` with the next line and returns true, or returns false at the end of the file.
-  // A last line without a line feed is still a line. A read error comes back as a text with the
-  // path and the reason. The line's text is valid until the next call.
-  std::expected<bool, std::string> next(Line& line);
+  // A last line without a line feed is still a line. A read error reads like "read x.jsonl: Is a
+  // directory". The line's text is valid until the next call.
+  Result<bool> next(Line& line);
 
   std::uint64_t bytesRead() const { return bytesRead_; }
 
  private:
-  std::expected<bool, std::string> fill();  // false at the end of the file
+  Result<bool> fill();  // false at the end of the file
 
-  const InputFile& file_;
+  const File& file_;
   LineReaderLimits limits_;
   std::vector<char> buffer_;
   std::size_t begin_ = 0;  // unconsumed bytes are [begin_, end_)

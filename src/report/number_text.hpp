@@ -1,10 +1,12 @@
-// How the report writes numbers: fixed two decimals, percentages, thresholds, and a dash for a
-// figure that has no value.
+// How the report writes numbers and counts: fixed two decimals, percentages, thresholds, a dash
+// for a figure that has no value, and counted nouns ("1 run", "2 runs").
 #pragma once
 
 #include <cmath>
+#include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include <fmt/format.h>
 
@@ -37,6 +39,17 @@ inline std::string share(std::int64_t count, std::int64_t total) {
 // A threshold as the sweep writes it: the shortest text (0.05, 0.1).
 inline std::string thresholdText(double v) {
   return fmt::format("{}", v);
+}
+
+// Counted nouns for the report's sentences: "1 run", "2 runs", "1 bad line", "3 bad lines".
+// Every noun the report counts takes a plain -s plural.
+inline std::string counted(std::int64_t n, std::string_view noun) {
+  return fmt::format("{} {}{}", n, noun, n == 1 ? "" : "s");
+}
+
+// For nouns whose plural is not a plain -s.
+inline std::string plural(std::int64_t n, std::string_view one, std::string_view many) {
+  return fmt::format("{} {}", n, n == 1 ? one : many);
 }
 
 }  // namespace fennick::report

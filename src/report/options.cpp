@@ -1,6 +1,6 @@
 // Parsing fennick-report's command line and its help text, which also states how fees are
 // approximated and how profit factors without losses are shown.
-#include "options.hpp"
+#include "report/options.hpp"
 
 #include <charconv>
 #include <cmath>
@@ -9,35 +9,34 @@
 
 #include <fmt/format.h>
 
-#include "figures.hpp"
+#include "report/figures.hpp"
 
 namespace fennick::report {
 
 namespace {
 
-std::expected<std::size_t, std::string> parseTop(std::string_view text) {
+Result<std::size_t> parseTop(std::string_view text) {
   std::size_t value = 0;
   const auto [ptr, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
   if (text.empty() || ec != std::errc() || ptr != text.data() + text.size()) {
-    return std::unexpected(fmt::format("--top needs a whole number of rows, not \"{}\"", text));
+    return fail(fmt::format("--top needs a whole number of rows, not \"{}\"", text));
   }
   return value;
 }
 
-std::expected<double, std::string> parseFee(std::string_view text) {
+Result<double> parseFee(std::string_view text) {
   double value = 0;
   const auto [ptr, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
   if (text.empty() || ec != std::errc() || ptr != text.data() + text.size() ||
       !std::isfinite(value) || value < 0 || value >= 100) {
-    return std::unexpected(
-        fmt::format("--fee-pct needs a percentage from 0 to below 100, not \"{}\"", text));
+    return fail(fmt::format("--fee-pct needs a percentage from 0 to below 100, not \"{}\"", text));
   }
   return value;
 }
 
 }  // namespace
 
-std::expected<Options, std::string> parseOptions(std::span<const std::string> args) {
+Result<Options> parseOptions(std::span<const std::string> args) {
   Options o;
   bool flagsDone = false;
   for (std::size_t i = 0; i < args.size(); ++i) {
@@ -62,10 +61,10 @@ std::expected<Options, std::string> parseOptions(std::span<const std::string> ar
       continue;
     }
     if (name != "trades" && name != "html" && name != "top" && name != "fee-pct") {
-      return std::unexpected(fmt::format("unknown flag {}", arg));
+      return fail(fmt::format("unknown flag {}", arg));
     }
     if (!value) {
-      if (i + 1 >= args.size()) return std::unexpected(fmt::format("flag needs a value: {}", arg));
+      if (i + 1 >= args.size()) return fail(fmt::format("flag needs a value: {}", arg));
       value = args[++i];
     }
     if (name == "trades") {
@@ -82,7 +81,7 @@ std::expected<Options, std::string> parseOptions(std::span<const std::string> ar
       o.feePct = *fee;
     }
   }
-  if (!o.help && o.mainFiles.empty()) return std::unexpected("no main file given");
+  if (!o.help && o.mainFiles.empty()) return fail("no main file given");
   return o;
 }
 

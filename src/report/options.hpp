@@ -3,11 +3,12 @@
 #pragma once
 
 #include <cstddef>
-#include <expected>
 #include <optional>
 #include <span>
 #include <string>
 #include <vector>
+
+#include "base/error.hpp"
 
 namespace fennick::report {
 
@@ -26,7 +27,7 @@ struct Options {
 // Parses the arguments after the program name. Flags take one or two hyphens and their value as
 // the next argument or after '='; "--" ends the flags; every other argument is a main file.
 // The error text says what is wrong; the caller adds the usage line.
-std::expected<Options, std::string> parseOptions(std::span<const std::string> args);
+Result<Options> parseOptions(std::span<const std::string> args);
 
 std::string usageLine();
 std::string helpText();

@@ -1,30 +1,31 @@
 // Running fennick-report: every input file is opened before any is read, so a missing file
 // stops the run before it does any work; then the passes, the model and the outputs.
-#include "report_app.hpp"
+#include "report/report_app.hpp"
 
 #include <fmt/format.h>
 
-#include "html_report.hpp"
-#include "input_pass.hpp"
-#include "options.hpp"
-#include "output_text.hpp"
-#include "report_model.hpp"
-#include "text_report.hpp"
+#include "base/file.hpp"
+#include "report/html_report.hpp"
+#include "report/input_pass.hpp"
+#include "report/options.hpp"
+#include "report/report_model.hpp"
+#include "report/text_report.hpp"
 
 namespace fennick::report {
 
 namespace {
 
-ReportOutcome failed(std::string message) {
-  return ReportOutcome{2, {}, fmt::format("fennick-report: {}\n", message)};
+// "fennick-report: cannot open x.jsonl: No such file or directory"
+ReportOutcome failed(const Error& error) {
+  return ReportOutcome{2, {}, fmt::format("fennick-report: cannot {}\n", error.message)};
 }
 
-std::expected<std::vector<InputFile>, std::string> openAll(const std::vector<std::string>& paths) {
-  std::vector<InputFile> files;
+Result<std::vector<File>> openAll(const std::vector<std::string>& paths) {
+  std::vector<File> files;
   files.reserve(paths.size());
   for (const std::string& path : paths) {
-    auto file = InputFile::open(path);
-    if (!file) return std::unexpected("cannot open " + file.error());
+    auto file = File::openForReading(path);
+    if (!file) return std::unexpected(file.error());
     files.push_back(std::move(*file));
   }
   return files;
@@ -38,7 +39,7 @@ ReportOutcome runReport(std::span<const std::string> args) {
     return ReportOutcome{2,
                          {},
                          fmt::format("fennick-report: {}\n{}Run fennick-report --help for more.\n",
-                                     options.error(), usageLine())};
+                                     options.error().message, usageLine())};
   }
   if (options->help) return ReportOutcome{0, helpText(), {}};
 
@@ -52,14 +53,14 @@ ReportOutcome runReport(std::span<const std::string> args) {
   BadLineLog bad;
   std::vector<FileStats> mainStats;
   std::vector<FileStats> tradeStats;
-  for (const InputFile& file : *mainFiles) {
+  for (const File& file : *mainFiles) {
     auto stats = readMainFile(file, rows, bad);
-    if (!stats) return failed("cannot read " + stats.error());
+    if (!stats) return failed(stats.error());
     mainStats.push_back(std::move(*stats));
   }
-  for (const InputFile& file : *tradeFiles) {
+  for (const File& file : *tradeFiles) {
     auto stats = readTradeFile(file, trades, bad);
-    if (!stats) return failed("cannot read " + stats.error());
+    if (!stats) return failed(stats.error());
     tradeStats.push_back(std::move(*stats));
   }
 
@@ -68,10 +69,9 @@ ReportOutcome runReport(std::span<const std::string> args) {
                                        hasTrades ? &trades : nullptr, bad, options->feePct);
   ReportOutcome outcome{0, renderText(model, options->top), {}};
   if (options->htmlFile) {
-    auto written = writeWholeFile(*options->htmlFile, renderHtml(model));
-    if (!written) {
+    if (auto written = writeFile(*options->htmlFile, renderHtml(model)); !written) {
       outcome.exitCode = 2;
-      outcome.err = fmt::format("fennick-report: {}\n", written.error());
+      outcome.err = failed(written.error()).err;  // the terminal report still comes
     }
   }
   return outcome;

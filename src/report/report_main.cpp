@@ -5,14 +5,15 @@
 #include <string>
 #include <vector>
 
-#include "report/output_text.hpp"
+#include "base/file.hpp"
 #include "report/report_app.hpp"
 
 int main(int argc, char** argv) {
   const std::vector<std::string> args(argv + (argc > 0 ? 1 : 0), argv + argc);
   const fennick::report::ReportOutcome outcome = fennick::report::runReport(args);
-  const bool outWritten = fennick::report::writeAll(STDOUT_FILENO, outcome.out);
-  (void)fennick::report::writeAll(STDERR_FILENO, outcome.err);
+  const bool outWritten =
+      fennick::writeWhole(STDOUT_FILENO, outcome.out, "standard output").has_value();
+  (void)fennick::writeWhole(STDERR_FILENO, outcome.err, "standard error");
   if (outcome.exitCode == 0 && !outWritten) return 1;
   return outcome.exitCode;
 }

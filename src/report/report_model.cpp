@@ -1,6 +1,6 @@
 // Building the report model from the aggregators: figures per combination, the ranking, the
 // per-strategy trade distributions and the cross-check of trade counts.
-#include "report_model.hpp"
+#include "report/report_model.hpp"
 
 namespace fennick::report {
 

@@ -7,9 +7,8 @@
 #include <optional>
 #include <vector>
 
-#include "bad_lines.hpp"
-#include "figures.hpp"
-#include "input_pass.hpp"
+#include "report/figures.hpp"
+#include "report/input_pass.hpp"
 
 namespace fennick::report {
 

@@ -1,10 +1,39 @@
-// Adding rows to the per-combination sums, the per-run totals and the failure groups.
+// Adding rows to the per-combination sums, the per-run totals and the failure groups, and the
+// texts failures are grouped under.
 // The run of consecutive rows is remembered so a file of one run costs no lookup per row.
-#include "row_aggregator.hpp"
-
-#include "failure_text.hpp"
+#include "report/row_aggregator.hpp"
 
 namespace fennick::report {
+
+namespace {
+
+void replaceAll(std::string& text, std::string_view from, std::string_view to) {
+  if (from.empty()) return;
+  for (std::size_t at = text.find(from); at != std::string::npos;
+       at = text.find(from, at + to.size())) {
+    text.replace(at, from.size(), to);
+  }
+}
+
+}  // namespace
+
+std::string failureGroupText(std::string_view error, std::string_view instId,
+                             std::string_view bar) {
+  std::string text(error);
+  replaceAll(text, instId, "{symbol}");
+  if (!bar.empty()) {
+    const std::string query = "bar=" + std::string(bar);
+    for (std::size_t at = text.find(query); at != std::string::npos;
+         at = text.find(query, at + 1)) {
+      // Only a whole query value: "bar=1m" but not the start of "bar=1mo".
+      const std::size_t end = at + query.size();
+      const bool whole = end == text.size() || text[end] == '&' || text[end] == '"' ||
+                         text[end] == ' ' || text[end] == '\'';
+      if (whole) text.replace(at, query.size(), "bar={bar}");
+    }
+  }
+  return text;
+}
 
 RowAggregator::RunState& RowAggregator::runFor(const RowLine& row, std::string_view file) {
   if (lastRun_ < runs_.size()) {

@@ -10,8 +10,8 @@
 #include <unordered_set>
 #include <vector>
 
-#include "grid_index.hpp"
-#include "row_line.hpp"
+#include "format/grid.hpp"
+#include "report/record_lines.hpp"
 
 namespace fennick::report {
 
@@ -42,12 +42,23 @@ struct RunTotals {
 };
 
 // Failed downloads whose error texts are the same once the request's own symbol and bar code
-// are written as {symbol} and {bar}.
+// are written as {symbol} and {bar}, so one transport error over many requests is one group.
 struct FailureGroup {
   std::string error;
   std::int64_t count = 0;
   unsigned intervals = 0;  // bit i set: interval i of the grid failed with this text
 };
+
+// The text a failed download is grouped under: `error` with each occurrence of `instId` replaced by
+// "{symbol}" and each "bar=" query value equal to `bar` replaced by "bar={bar}". Texts that quote
+// neither come back unchanged.
+std::string failureGroupText(std::string_view error, std::string_view instId, std::string_view bar);
+
+// Whether a group text holds {symbol} or {bar}, which the report then explains.
+inline bool hasPlaceholders(std::string_view groupText) {
+  return groupText.find("{symbol}") != std::string_view::npos ||
+         groupText.find("{bar}") != std::string_view::npos;
+}
 
 class RowAggregator {
  public:

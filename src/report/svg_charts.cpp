@@ -1,6 +1,6 @@
 // Drawing the exit-reason and holding-time bar charts and the strategy colour key.
 // Bar sizes are scaled to the largest value in the chart; every bar carries a tooltip.
-#include "svg_charts.hpp"
+#include "report/svg_charts.hpp"
 
 #include <algorithm>
 #include <array>
@@ -8,8 +8,8 @@
 
 #include <fmt/format.h>
 
-#include "display_text.hpp"
-#include "number_text.hpp"
+#include "base/display_text.hpp"
+#include "report/number_text.hpp"
 
 namespace fennick::report {
 

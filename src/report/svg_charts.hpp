@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "report_model.hpp"
+#include "report/report_model.hpp"
 
 namespace fennick::report {
 

@@ -1,18 +1,22 @@
-// Drawing the heatmaps and their colour legend as inline SVG.
+// The colour scale, and drawing the heatmaps and their colour legend as inline SVG.
 // Every text that reaches the page goes through the HTML escaping.
-#include "svg_heatmap.hpp"
+#include "report/svg_heatmap.hpp"
 
 #include <algorithm>
 #include <cmath>
 
 #include <fmt/format.h>
 
-#include "display_text.hpp"
-#include "number_text.hpp"
+#include "base/display_text.hpp"
+#include "report/number_text.hpp"
 
 namespace fennick::report {
 
 namespace {
+
+int mix(int from, int to, double t) {
+  return static_cast<int>(std::lround(from + (to - from) * t));
+}
 
 constexpr int kLabelWidth = 48;
 constexpr int kHeaderHeight = 26;
@@ -31,6 +35,26 @@ std::string cellTooltip(const ComboFigures& f) {
 }
 
 }  // namespace
+
+double DivergingScale::position(double value) const {
+  if (std::isnan(value)) return 0;
+  return std::clamp(value / extent_, -1.0, 1.0);
+}
+
+Rgb DivergingScale::colour(double value) const {
+  const double t = position(value);
+  const Rgb end = t < 0 ? kLossColour : kGainColour;
+  const double a = std::fabs(t);
+  return {mix(kZeroColour.r, end.r, a), mix(kZeroColour.g, end.g, a), mix(kZeroColour.b, end.b, a)};
+}
+
+bool DivergingScale::needsLightText(double value) const {
+  return std::fabs(position(value)) > 0.55;
+}
+
+std::string cssColour(Rgb c) {
+  return fmt::format("#{:02x}{:02x}{:02x}", c.r, c.g, c.b);
+}
 
 DivergingScale heatmapScale(const ReportModel& m) {
   double extent = 0;

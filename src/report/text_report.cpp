@@ -1,16 +1,14 @@
 // Writing the row sections of the terminal report: header, leaderboard, best per interval,
 // failure groups, totals per run and overall, and the bad lines.
-#include "text_report.hpp"
+#include "report/text_report.hpp"
 
 #include <algorithm>
 
 #include <fmt/format.h>
 
-#include "display_text.hpp"
-#include "failure_text.hpp"
-#include "number_text.hpp"
-#include "plural.hpp"
-#include "rounding.hpp"
+#include "base/display_text.hpp"
+#include "base/rounding.hpp"
+#include "report/number_text.hpp"
 
 namespace fennick::report {
 

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "report_model.hpp"
+#include "report/report_model.hpp"
 
 namespace fennick::report {
 

@@ -2,8 +2,8 @@
 // exit reasons, take-profit levels and holding times per strategy.
 #include <fmt/format.h>
 
-#include "number_text.hpp"
-#include "text_report.hpp"
+#include "report/number_text.hpp"
+#include "report/text_report.hpp"
 
 namespace fennick::report {
 

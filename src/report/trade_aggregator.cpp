@@ -1,6 +1,6 @@
 // Adding one trade to the per-combination sums and the per-strategy distributions.
 // Realized ROI values are added in reading order, so the sums are reproducible.
-#include "trade_aggregator.hpp"
+#include "report/trade_aggregator.hpp"
 
 #include <algorithm>
 

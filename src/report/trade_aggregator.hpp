@@ -5,11 +5,15 @@
 #include <array>
 #include <cstdint>
 
-#include "exit_reasons.hpp"
-#include "grid_index.hpp"
-#include "trade_line.hpp"
+#include "format/grid.hpp"
+#include "format/vocabulary.hpp"
+#include "report/record_lines.hpp"
 
 namespace fennick::report {
+
+inline constexpr int kExitReasonCount = static_cast<int>(kExitReasons.size());
+// Slots for the take-profit levels a trade reaches: 0 to 3.
+inline constexpr int kTpLevelCount = kTakeProfitLevels + 1;
 
 struct ComboTrades {
   std::int64_t trades = 0;

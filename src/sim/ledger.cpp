@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <utility>
 
-#include "rounding.hpp"
+#include "base/rounding.hpp"
 
 namespace fennick::sim {
 

@@ -5,7 +5,7 @@
 #include <utility>
 #include <vector>
 
-#include "records.hpp"
+#include "format/records.hpp"
 
 namespace fennick::sim {
 

@@ -2,7 +2,7 @@
 // Every expression keeps the written order: (price / entry - 1) * leverage * 100, and so on.
 #include "sim/position.hpp"
 
-#include "rounding.hpp"
+#include "base/rounding.hpp"
 
 namespace fennick::sim {
 
@@ -67,22 +67,22 @@ std::optional<Closed> stepPosition(Position& pos, std::size_t i, std::span<const
     return std::nullopt;
   }
 
-  const char* exitReason = kEndOfWindow;
+  Exit exitReason = Exit::EndOfWindow;
   double exit = roi.closeROI;
   double exitPrice = bar.Close;
   if (stopHit) {
-    exitReason = kStopLoss;
+    exitReason = Exit::StopLoss;
     exit = -risk.stop;
     exitPrice = pos.side == Side::Long ? pos.entry * (1 - risk.stop / 500)
                                        : pos.entry / (1 - risk.stop / 500);
   } else if (shouldBreakEven) {
-    exitReason = kBreakEvenLock;
+    exitReason = Exit::BreakEvenLock;
     exit = risk.breakEvenFloor;
     exitPrice = pos.entry * (1 + risk.breakEvenFloor / 500);
   } else if (shouldTimeExit) {
-    exitReason = kTimeStop;
+    exitReason = Exit::TimeStop;
   } else if (emptied) {
-    exitReason = kTpFull;
+    exitReason = Exit::TpFull;
     exit = 0;
   }
 
@@ -92,7 +92,7 @@ std::optional<Closed> stepPosition(Position& pos, std::size_t i, std::span<const
   closed.realized = pos.realized;
   closed.tradeROI = round2(pos.realized);
   Trade& t = closed.trade;
-  t.Side = pos.side == Side::Long ? "LONG" : "SHORT";
+  t.Side = pos.side == Side::Long ? kLong : kShort;
   t.EntryTime = pos.entryTime;
   t.ExitTime = bar.OpenTime;
   t.EntryIndex = pos.entryIdx;
@@ -108,7 +108,7 @@ std::optional<Closed> stepPosition(Position& pos, std::size_t i, std::span<const
   t.MAE = round2(pos.mae);
   t.RealizedROI = closed.tradeROI;
   t.TPHits = pos.nextTP;
-  t.ExitReason = exitReason;
+  t.ExitReason = exitReasonText(exitReason);
   return closed;
 }
 

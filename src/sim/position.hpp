@@ -8,8 +8,9 @@
 #include <optional>
 #include <span>
 
+#include "format/records.hpp"
+#include "format/vocabulary.hpp"
 #include "market/candle.hpp"
-#include "records.hpp"
 
 namespace fennick::sim {
 
@@ -34,7 +35,7 @@ struct Position {
 
 // Fixed for one run. The break-even lock and the time stop act only for the refined long run.
 struct RiskParams {
-  double leverage = 5;
+  double leverage = kLeverage;
   double stop = 10;
   std::array<double, 3> tp{10, 15, 20};
   std::array<double, 3> cum{0.34, 0.67, 1};
@@ -50,13 +51,6 @@ struct Closed {
   double tradeROI = 0;
   Trade trade;
 };
-
-// Exit reasons written into Trade::ExitReason.
-inline constexpr const char* kStopLoss = "stop_loss";
-inline constexpr const char* kBreakEvenLock = "break_even_lock";
-inline constexpr const char* kTimeStop = "time_stop";
-inline constexpr const char* kTpFull = "tp_full";
-inline constexpr const char* kEndOfWindow = "end_of_window";
 
 // Carries pos through bar i of c (i must lie after the entry bar and inside c). Returns the
 // close when the position closes on this bar; otherwise pos is updated and nothing returned.

@@ -6,8 +6,8 @@
 #include <string_view>
 #include <vector>
 
+#include "format/records.hpp"
 #include "market/candle.hpp"
-#include "records.hpp"
 
 namespace fennick::sim {
 

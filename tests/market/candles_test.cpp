@@ -8,9 +8,10 @@
 #include <vector>
 
 #include "market/candles.hpp"
+#include "market/envelope_decode.hpp"
 #include "support/candle_body.hpp"
 #include "support/fake_exchange.hpp"
-#include "support/recording_sleeper.hpp"
+#include "support/test_env.hpp"
 
 namespace fennick::market {
 namespace {
@@ -21,8 +22,8 @@ using testing::envelopeWithRows;
 using testing::FakeExchange;
 using testing::makeCandleBody;
 using testing::makeCandles;
-using testing::RecordingSleeper;
 using testing::Reply;
+using testing::TestEnv;
 
 const std::vector<std::int64_t> kAllPauses = {500, 1000, 1500};
 constexpr const char* kInst = "BTC-USDT-SWAP";
@@ -34,19 +35,23 @@ struct Download {
   std::vector<std::int64_t> pauses;
 };
 
-Download download(const std::vector<Reply>& replies, HttpClientOptions opts = {}) {
+Download download(const std::vector<Reply>& replies) {
   FakeExchange ex;
   ex.onCandles(replies);
-  RecordingSleeper sleeper;
   Download d;
   {
-    if (opts.timeout.count() == 0) opts.timeout = std::chrono::seconds(20);
-    HttpClient client(opts);
-    d.result = fetchOKXCandles(client, ex.base(), kInst, "1m", 300, sleeper.sleeper());
+    TestEnv env;
+    d.result = fetchOKXCandles(env, ex.base(), kInst, "1m", 300);
+    d.pauses = env.pauses();
   }
   d.requests = ex.candleRequests();
-  d.pauses = sleeper.millis();
   return d;
+}
+
+// The error text of a download, if it failed.
+std::optional<std::string> errorText(const CandleResult& r) {
+  if (!r.error) return std::nullopt;
+  return r.error->message;
 }
 
 std::string rowsOf(const std::vector<Candle>& newestFirstSource) {
@@ -158,10 +163,10 @@ TEST(FetchOKXCandles, RetriesUntilACodeOfZeroDecodes) {
       EXPECT_EQ(d.result.candles, makeCandles(100));
     } else if (!c.exact) {
       ASSERT_TRUE(d.result.error.has_value());
-      EXPECT_NE(d.result.error->find(c.wantError), std::string::npos) << *d.result.error;
+      EXPECT_NE(d.result.error->message.find(c.wantError), std::string::npos) << *d.result.error;
       EXPECT_TRUE(d.result.candles.empty());
     } else {
-      EXPECT_EQ(d.result.error, c.wantError);
+      EXPECT_EQ(errorText(d.result), c.wantError);
       EXPECT_TRUE(d.result.candles.empty());
     }
     EXPECT_EQ(d.requests, c.requests);
@@ -171,16 +176,15 @@ TEST(FetchOKXCandles, RetriesUntilACodeOfZeroDecodes) {
 
 TEST(FetchOKXCandles, TransportFailuresNameTheRequest) {
   const std::string base = testing::closedBase();
-  RecordingSleeper sleeper;
-  HttpClient client = makeCandleClient();
-  auto r = fetchOKXCandles(client, base, kInst, "1H", 300, sleeper.sleeper());
+  TestEnv env;
+  auto r = fetchOKXCandles(env, base, kInst, "1H", 300);
   ASSERT_TRUE(r.error.has_value());
   const std::string prefix =
       "GET \"" + base + "/api/v5/market/candles?instId=BTC-USDT-SWAP&bar=1H&limit=300\": ";
-  EXPECT_EQ(r.error->rfind(prefix, 0), 0u) << *r.error;
-  EXPECT_GT(r.error->size(), prefix.size());
+  EXPECT_EQ(r.error->message.rfind(prefix, 0), 0u) << *r.error;
+  EXPECT_GT(r.error->message.size(), prefix.size());
   EXPECT_TRUE(r.candles.empty());
-  EXPECT_EQ(sleeper.millis(), kAllPauses);
+  EXPECT_EQ(env.pauses(), kAllPauses);
 }
 
 TEST(FetchOKXCandles, ConnectionDroppedMidBodyIsATransportFailure) {
@@ -188,7 +192,7 @@ TEST(FetchOKXCandles, ConnectionDroppedMidBodyIsATransportFailure) {
   cut.cutAfter = 1000;
   auto d = download({cut});
   ASSERT_TRUE(d.result.error.has_value());
-  EXPECT_EQ(d.result.error->rfind("GET \"", 0), 0u) << *d.result.error;
+  EXPECT_EQ(d.result.error->message.rfind("GET \"", 0), 0u) << *d.result.error;
   EXPECT_EQ(d.requests, 3);
   EXPECT_EQ(d.pauses, kAllPauses);
 
@@ -199,14 +203,22 @@ TEST(FetchOKXCandles, ConnectionDroppedMidBodyIsATransportFailure) {
 }
 
 TEST(FetchOKXCandles, BodyBeyondTheCapFails) {
-  HttpClientOptions opts;
-  opts.maxBodyBytes = 64 * 1024;
-  auto d = download({Reply{200, makeCandleBody(1000)}}, opts);
+  // A 300-candle answer is about 31 KB; 1 MiB is the most a download reads.
+  Reply big{200, makeCandleBody(300) + std::string(kMaxCandleBodyBytes, ' ')};
+  auto d = download({big});
   ASSERT_TRUE(d.result.error.has_value());
-  EXPECT_NE(d.result.error->find("response body larger than 65536 bytes"), std::string::npos)
+  EXPECT_NE(d.result.error->message.find("response body larger than 1048576 bytes"),
+            std::string::npos)
       << *d.result.error;
   EXPECT_EQ(d.requests, 3);
   EXPECT_EQ(d.pauses, kAllPauses);
+
+  // The cap counts the body after decompression: a small gzip body that inflates beyond it fails.
+  big.gzip = true;
+  auto gz = download({big});
+  ASSERT_TRUE(gz.result.error.has_value());
+  EXPECT_NE(gz.result.error->message.find("response body larger than"), std::string::npos)
+      << *gz.result.error;
 }
 
 TEST(FetchOKXCandles, RowsComeBackOldestFirst) {
@@ -239,7 +251,7 @@ TEST(FetchOKXCandles, TooFewCandles) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.body.substr(0, 60));
     auto d = download({Reply{200, c.body}});
-    EXPECT_EQ(d.result.error, c.error);
+    EXPECT_EQ(errorText(d.result), c.error);
     EXPECT_EQ(d.result.candles, c.candles);
     EXPECT_EQ(d.requests, 1);
     EXPECT_EQ(d.pauses, std::vector<std::int64_t>{});
@@ -317,18 +329,19 @@ TEST(FetchOKXCandles, TheRecordPersistsAcrossAttempts) {
   // A null code keeps the code of the attempt before.
   auto n = download({Reply{200, makeCandleBody(100, "1", "busy")},
                      Reply{200, R"({"code":null,"msg":null,"data":[]})"}});
-  EXPECT_EQ(n.result.error, "okx code=1 msg=busy");
+  EXPECT_EQ(errorText(n.result), "okx code=1 msg=busy");
   EXPECT_EQ(n.requests, 3);
 }
 
 TEST(FetchOKXCandles, RequestAddressIsBuiltOnceAndEncoded) {
   FakeExchange ex;
   ex.onCandles({Reply{200, makeCandleBody(1, "1", "x")}});
-  RecordingSleeper sleeper;
-  HttpClient client = makeCandleClient();
   const std::string odd = "A B/C&D=E+F%G?H#I\xC3\xBC";
-  (void)fetchOKXCandles(client, ex.base(), kInst, "1H", 300, sleeper.sleeper());
-  (void)fetchOKXCandles(client, ex.base(), odd, "2H", 7, sleeper.sleeper());
+  {
+    TestEnv env;
+    (void)fetchOKXCandles(env, ex.base(), kInst, "1H", 300);
+    (void)fetchOKXCandles(env, ex.base(), odd, "2H", 7);
+  }
   const auto seen = ex.requests();
   ASSERT_EQ(seen.size(), 6u);
   for (int i = 0; i < 3; ++i) {
@@ -366,12 +379,10 @@ TEST(FetchOKXCandles, OneConnectionServesManyDownloads) {
   FakeExchange ex;
   const std::string body = makeCandleBody(300);
   ex.onCandles([&](const std::string&, const std::string&) { return Reply{200, body}; });
-  RecordingSleeper sleeper;
   {
-    HttpClient client = makeCandleClient();
+    TestEnv env;
     for (int i = 0; i < 30; ++i) {
-      auto r =
-          fetchOKXCandles(client, ex.base(), kInst, i % 2 ? "1m" : "1H", 300, sleeper.sleeper());
+      auto r = fetchOKXCandles(env, ex.base(), kInst, i % 2 ? "1m" : "1H", 300);
       ASSERT_EQ(r.error, std::nullopt);
       ASSERT_EQ(r.candles.size(), 300u);
     }
@@ -385,10 +396,9 @@ TEST(FetchOKXCandles, GzipResponsesAreDecoded) {
   Reply gz{200, makeCandleBody(300)};
   gz.gzip = true;
   ex.onCandles({gz});
-  RecordingSleeper sleeper;
   {
-    HttpClient client = makeCandleClient();
-    auto r = fetchOKXCandles(client, ex.base(), kInst, "1m", 300, sleeper.sleeper());
+    TestEnv env;
+    auto r = fetchOKXCandles(env, ex.base(), kInst, "1m", 300);
     EXPECT_EQ(r.error, std::nullopt);
     EXPECT_EQ(r.candles, makeCandles(300));
   }
@@ -397,13 +407,23 @@ TEST(FetchOKXCandles, GzipResponsesAreDecoded) {
   EXPECT_NE(seen[0].acceptEncoding.find("gzip"), std::string::npos) << seen[0].acceptEncoding;
 }
 
-TEST(FetchOKXCandles, SeveralMegabytesOfRowsAreRead) {
-  const int n = 40000;  // about 4 MB of rows
-  const std::vector<Candle> series = makeCandles(n);
-  auto d = download({Reply{200, candleBodyOf(series)}});
-  EXPECT_EQ(d.result.error, std::nullopt);
-  EXPECT_EQ(d.result.candles.size(), static_cast<std::size_t>(n));
-  EXPECT_TRUE(d.result.candles == series);
+TEST(FetchOKXCandles, TakesAtMostTenThousandRows) {
+  // The exchange sends at most 300 rows; an answer may hold up to 10000, by either decoder.
+  const std::vector<Candle> series = makeCandles(static_cast<int>(kMaxCandleRows));
+  for (const std::string& extra : {std::string(), std::string(R"("x":1,)")}) {
+    SCOPED_TRACE(extra.empty() ? "plain body" : "body with another key");
+    std::string body = candleBodyOf(series);
+    body.insert(1, extra);
+    auto d = download({Reply{200, body}});
+    EXPECT_EQ(d.result.error, std::nullopt);
+    EXPECT_TRUE(d.result.candles == series);
+
+    std::string longer = candleBodyOf(makeCandles(static_cast<int>(kMaxCandleRows) + 1));
+    longer.insert(1, extra);
+    auto refused = download({Reply{200, longer}});
+    EXPECT_EQ(errorText(refused.result), "json: more than 10000 candle rows");
+    EXPECT_EQ(refused.requests, 3);
+  }
 }
 
 }  // namespace

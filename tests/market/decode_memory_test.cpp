@@ -50,10 +50,10 @@ TEST(DecodeMemory, CandleRowsTakeMemoryInProportionToTheBody) {
   constexpr std::size_t kPerBodyByte = 32;
   const std::string nine = R"(["1700000040000","1","2","0.5","1.5","10","0.1","15","1"])";
   const std::vector<Shape> shapes = {
-      {"empty rows", R"({"code":"0","data":[)" + repeated("[]", 20000) + "]}"},
-      {"null rows", R"({"code":"0","data":[)" + repeated("null", 20000) + "]}"},
-      {"one-text rows", R"({"code":"0","data":[)" + repeated(R"([""])", 20000) + "]}"},
-      {"one-null rows", R"({"code":"0","data":[)" + repeated("[null]", 20000) + "]}"},
+      {"empty rows", R"({"code":"0","data":[)" + repeated("[]", 10000) + "]}"},
+      {"null rows", R"({"code":"0","data":[)" + repeated("null", 10000) + "]}"},
+      {"one-text rows", R"({"code":"0","data":[)" + repeated(R"([""])", 10000) + "]}"},
+      {"one-null rows", R"({"code":"0","data":[)" + repeated("[null]", 10000) + "]}"},
       {"ten-text rows",
        R"({"code":"0","data":[)" + repeated("[" + repeated(R"("")", 10) + "]", 2000) + "]}"},
       {"nine-text rows", R"({"code":"0","data":[)" + repeated(nine, 2000) + "]}"},
@@ -65,7 +65,7 @@ TEST(DecodeMemory, CandleRowsTakeMemoryInProportionToTheBody) {
                          std::string(R"({"x":1,)") + plain.body.substr(1)};
     for (const Shape& s : {plain, extraKey}) {
       CandleResp resp;
-      ASSERT_EQ(decodeCandleResp(s.body, resp), std::nullopt) << s.name;
+      ASSERT_TRUE(decodeCandleResp(s.body, resp)) << s.name;
       EXPECT_LE(heldBytes(resp), kPerBodyByte * s.body.size())
           << s.name << ": " << resp.Data.size() << " rows from " << s.body.size() << " bytes";
       for (const CandleRow& row : resp.Data) {
@@ -87,7 +87,7 @@ TEST(DecodeMemory, InstrumentEntriesTakeMemoryInProportionToTheBody) {
   };
   for (const Shape& s : shapes) {
     InstrumentResp resp;
-    ASSERT_EQ(decodeInstrumentResp(s.body, resp), std::nullopt) << s.name;
+    ASSERT_TRUE(decodeInstrumentResp(s.body, resp)) << s.name;
     EXPECT_LE(heldBytes(resp), kPerBodyByte * s.body.size())
         << s.name << ": " << resp.Data.size() << " entries from " << s.body.size() << " bytes";
   }

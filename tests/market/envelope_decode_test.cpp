@@ -134,10 +134,10 @@ TEST(DecodeCandleResp, Table) {
     CandleResp got = oldCandleResp();
     auto err = decodeCandleResp(c.body, got);
     if (c.ok) {
-      EXPECT_EQ(err, std::nullopt);
+      EXPECT_TRUE(err) << err.error();
     } else {
-      ASSERT_TRUE(err.has_value());
-      EXPECT_NE(err->find(c.errorContains), std::string::npos) << *err;
+      ASSERT_FALSE(err);
+      EXPECT_NE(err.error().message.find(c.errorContains), std::string::npos) << err.error();
     }
     EXPECT_EQ(got.Code, c.want.Code);
     EXPECT_EQ(got.Msg, c.want.Msg);
@@ -155,9 +155,8 @@ std::string nested(int depth, const std::string& open, const std::string& close)
 TEST(DecodeCandleResp, NestingIsCappedAt256Levels) {
   // The envelope object is level 1, so an ignored value may nest 255 levels more.
   CandleResp resp;
-  EXPECT_EQ(
-      decodeCandleResp(R"({"x":)" + nested(kMaxJsonDepth - 1, "[", "]") + R"(,"code":"0"})", resp),
-      std::nullopt);
+  EXPECT_TRUE(
+      decodeCandleResp(R"({"x":)" + nested(kMaxJsonDepth - 1, "[", "]") + R"(,"code":"0"})", resp));
   EXPECT_EQ(resp.Code, "0");
 
   for (const std::string& body : {
@@ -168,15 +167,16 @@ TEST(DecodeCandleResp, NestingIsCappedAt256Levels) {
        }) {
     CandleResp r;
     auto err = decodeCandleResp(body, r);
-    ASSERT_TRUE(err.has_value());
-    EXPECT_NE(err->find("nesting deeper than 256"), std::string::npos) << *err;
+    ASSERT_FALSE(err);
+    EXPECT_NE(err.error().message.find("nesting deeper than 256"), std::string::npos)
+        << err.error();
   }
 }
 
 TEST(DecodeCandleResp, FailedDataListLeavesTheEarlierList) {
   CandleResp resp = oldCandleResp();
   auto err = decodeCandleResp(R"({"code":"0","data":[["1","2"],["3",4]]})", resp);
-  ASSERT_TRUE(err.has_value());
+  ASSERT_FALSE(err);
   EXPECT_EQ(resp.Code, "0");
   EXPECT_EQ(resp.Data, kOldRows);
 }
@@ -212,7 +212,7 @@ TEST(DecodeCandleResp, ReadsTheDocumentedExampleWithEqualOpenTimes) {
     ]
 })";
   CandleResp resp;
-  ASSERT_EQ(decodeCandleResp(body, resp), std::nullopt);
+  ASSERT_TRUE(decodeCandleResp(body, resp));
   EXPECT_EQ(resp.Code, "0");
   ASSERT_EQ(resp.Data.size(), 2u);
   EXPECT_EQ(resp.Data[1], (CandleRow{"1597026383085", "3.731", "3.799", "3.494", "3.72", "24912403",
@@ -322,10 +322,10 @@ TEST(DecodeInstrumentResp, Table) {
     InstrumentResp got{"old-code", "old-msg", {old}};
     auto err = decodeInstrumentResp(c.body, got);
     if (c.ok) {
-      EXPECT_EQ(err, std::nullopt);
+      EXPECT_TRUE(err) << err.error();
     } else {
-      ASSERT_TRUE(err.has_value());
-      EXPECT_NE(err->find(c.errorContains), std::string::npos) << *err;
+      ASSERT_FALSE(err);
+      EXPECT_NE(err.error().message.find(c.errorContains), std::string::npos) << err.error();
     }
     EXPECT_EQ(got.Code, c.want.Code);
     EXPECT_EQ(got.Msg, c.want.Msg);
@@ -337,8 +337,8 @@ TEST(DecodeInstrumentResp, NestingIsCapped) {
   InstrumentResp resp;
   auto err =
       decodeInstrumentResp(R"({"data":[{"x":)" + nested(kMaxJsonDepth, "[", "]") + "}]}", resp);
-  ASSERT_TRUE(err.has_value());
-  EXPECT_NE(err->find("nesting deeper than 256"), std::string::npos) << *err;
+  ASSERT_FALSE(err);
+  EXPECT_NE(err.error().message.find("nesting deeper than 256"), std::string::npos) << err.error();
 }
 
 }  // namespace

@@ -112,7 +112,7 @@ TEST(HttpClient, UnsuccessfulBodyCutOffKeepsTheBytesReadButASuccessfulOneFails) 
   const std::string url = ex.base() + "/200";
   auto ok = client.get(url, opts);
   ASSERT_FALSE(ok.has_value());
-  EXPECT_TRUE(startsWith(ok.error(), "GET \"" + url + "\": ")) << ok.error();
+  EXPECT_TRUE(startsWith(ok.error().message, "GET \"" + url + "\": ")) << ok.error();
 }
 
 TEST(HttpClient, DecodesGzipBodies) {
@@ -134,31 +134,31 @@ TEST(HttpClient, BodiesBeyondTheCapFail) {
   ex.on("/big", [](const httplib::Request&) { return Reply{200, bytes(2000)}; });
   ex.on("/fits", [](const httplib::Request&) { return Reply{200, bytes(1000)}; });
   ex.on("/big404", [](const httplib::Request&) { return Reply{404, bytes(2000)}; });
-  HttpClientOptions copts;
+  HttpClient client;
+  GetOptions copts;
   copts.maxBodyBytes = 1000;
-  HttpClient client(copts);
 
-  auto fits = client.get(ex.base() + "/fits");
+  auto fits = client.get(ex.base() + "/fits", copts);
   ASSERT_TRUE(fits.has_value()) << fits.error();
   EXPECT_EQ(fits->body.size(), 1000u);
 
   const std::string url = ex.base() + "/big";
-  auto big = client.get(url);
+  auto big = client.get(url, copts);
   ASSERT_FALSE(big.has_value());
-  EXPECT_EQ(big.error(), "GET \"" + url + "\": response body larger than 1000 bytes");
+  EXPECT_EQ(big.error().message, "GET \"" + url + "\": response body larger than 1000 bytes");
 
-  auto big404 = client.get(ex.base() + "/big404");
+  auto big404 = client.get(ex.base() + "/big404", copts);
   EXPECT_FALSE(big404.has_value());
 }
 
 TEST(HttpClient, DefaultCapEndsAHugeTransfer) {
   FakeExchange ex;
-  const std::string huge(kMaxBodyBytes + 1, 'x');
+  const std::string huge(kDefaultMaxBodyBytes + 1, 'x');
   ex.on("/huge", [&](const httplib::Request&) { return Reply{200, huge}; });
   HttpClient client;
   auto got = client.get(ex.base() + "/huge");
   ASSERT_FALSE(got.has_value());
-  EXPECT_NE(got.error().find("response body larger than 67108864 bytes"), std::string::npos)
+  EXPECT_NE(got.error().message.find("response body larger than 67108864 bytes"), std::string::npos)
       << got.error();
 }
 
@@ -185,12 +185,12 @@ TEST(HttpClient, FollowsRedirectsOverHttpOnlyAndAtMostTenTimes) {
   const std::string loopUrl = ex.base() + "/loop";
   auto loop = client.get(loopUrl);
   ASSERT_FALSE(loop.has_value());
-  EXPECT_TRUE(startsWith(loop.error(), "GET \"" + loopUrl + "\": ")) << loop.error();
+  EXPECT_TRUE(startsWith(loop.error().message, "GET \"" + loopUrl + "\": ")) << loop.error();
   EXPECT_EQ(ex.requestCount("/loop"), 11);  // the first request and ten redirects
 
   auto file = client.get(ex.base() + "/file");
   ASSERT_FALSE(file.has_value());
-  EXPECT_TRUE(startsWith(file.error(), "GET \"")) << file.error();
+  EXPECT_TRUE(startsWith(file.error().message, "GET \"")) << file.error();
 
   // A 300 without a Location is a plain response.
   auto multiple = client.get(ex.base() + "/multiple");
@@ -204,13 +204,13 @@ TEST(HttpClient, TransportFailureNamesTheRequestAndKeepsTheReason) {
   auto got = client.get(url);
   ASSERT_FALSE(got.has_value());
   const std::string prefix = "GET \"" + url + "\": ";
-  ASSERT_TRUE(startsWith(got.error(), prefix)) << got.error();
-  EXPECT_GT(got.error().size(), prefix.size());
-  EXPECT_NE(got.error().find("onnect"), std::string::npos) << got.error();
+  ASSERT_TRUE(startsWith(got.error().message, prefix)) << got.error();
+  EXPECT_GT(got.error().message.size(), prefix.size());
+  EXPECT_NE(got.error().message.find("onnect"), std::string::npos) << got.error();
 
   auto bad = client.get("ht!tp://nowhere");
   ASSERT_FALSE(bad.has_value());
-  EXPECT_TRUE(startsWith(bad.error(), "GET \"ht!tp://nowhere\": ")) << bad.error();
+  EXPECT_TRUE(startsWith(bad.error().message, "GET \"ht!tp://nowhere\": ")) << bad.error();
 }
 
 // The handler holds its answer until the test releases it, so the client's limit ends the wait.
@@ -229,13 +229,11 @@ TEST(HttpClient, ClientTimeOutAndPerRequestDeadlineEndARequest) {
   ex.on("/slow", [&](const httplib::Request&) { return held.wait(); });
   const std::string url = ex.base() + "/slow";
   {
-    HttpClientOptions copts;
-    copts.timeout = std::chrono::milliseconds(200);
-    HttpClient client(copts);
+    HttpClient client(std::chrono::milliseconds(200));
     auto got = client.get(url);
     ASSERT_FALSE(got.has_value());
-    EXPECT_TRUE(startsWith(got.error(), "GET \"" + url + "\": ")) << got.error();
-    EXPECT_NE(got.error().find("imed out"), std::string::npos) << got.error();
+    EXPECT_TRUE(startsWith(got.error().message, "GET \"" + url + "\": ")) << got.error();
+    EXPECT_NE(got.error().message.find("imed out"), std::string::npos) << got.error();
   }
   {
     HttpClient client;  // no time-out of its own
@@ -243,7 +241,7 @@ TEST(HttpClient, ClientTimeOutAndPerRequestDeadlineEndARequest) {
     opts.deadline = std::chrono::milliseconds(200);
     auto got = client.get(url, opts);
     ASSERT_FALSE(got.has_value());
-    EXPECT_NE(got.error().find("imed out"), std::string::npos) << got.error();
+    EXPECT_NE(got.error().message.find("imed out"), std::string::npos) << got.error();
   }
   held.release.set_value();
 }
@@ -251,7 +249,7 @@ TEST(HttpClient, ClientTimeOutAndPerRequestDeadlineEndARequest) {
 TEST(HttpClient, ReusesOneConnectionAndSurvivesAMove) {
   FakeExchange ex;
   ex.on("/x", [](const httplib::Request&) { return Reply{200, "x"}; });
-  HttpClient first = makeCandleClient();
+  HttpClient first(kCandleTimeout);
   for (int i = 0; i < 5; ++i) ASSERT_TRUE(first.get(ex.base() + "/x").has_value());
   HttpClient second = std::move(first);
   for (int i = 0; i < 5; ++i) ASSERT_TRUE(second.get(ex.base() + "/x").has_value());
@@ -260,7 +258,7 @@ TEST(HttpClient, ReusesOneConnectionAndSurvivesAMove) {
 
   auto moved = first.get(ex.base() + "/x");  // NOLINT(bugprone-use-after-move)
   ASSERT_FALSE(moved.has_value());
-  EXPECT_TRUE(startsWith(moved.error(), "GET \"")) << moved.error();
+  EXPECT_TRUE(startsWith(moved.error().message, "GET \"")) << moved.error();
 }
 
 }  // namespace

@@ -7,17 +7,18 @@
 #include <string>
 #include <vector>
 
-#include "market/json_fetch.hpp"
+#include "market/envelope_decode.hpp"
+#include "market/instruments.hpp"
 #include "support/fake_exchange.hpp"
-#include "support/recording_sleeper.hpp"
+#include "support/test_env.hpp"
 
 namespace fennick::market {
 namespace {
 
 using testing::FakeExchange;
-using testing::RecordingSleeper;
 using testing::Reply;
 using testing::replySequence;
+using testing::TestEnv;
 
 const std::string kBtcEntry =
     R"({"alias":"","ctType":"linear","ctVal":"0.01","futureSettlement":false,"instId":"BTC-USDT-SWAP","instIdCode":10459,"settleCcy":"USDT","state":"live","tradeQuoteCcyList":[],"uly":"BTC-USDT"})";
@@ -136,25 +137,25 @@ TEST(FetchInstruments, Scenarios) {
     SCOPED_TRACE(c.name);
     FakeExchange ex;
     ex.onInstruments(c.replies);
-    RecordingSleeper sleeper;
-    auto got = fetchInstruments(ex.base(), sleeper.sleeper());
+    TestEnv env;
+    auto got = fetchInstruments(env, ex.base());
     if (c.wantError.empty()) {
       ASSERT_TRUE(got.has_value()) << got.error();
       EXPECT_EQ(*got, c.want);
     } else {
       ASSERT_FALSE(got.has_value());
-      EXPECT_EQ(got.error(), c.wantError);
+      EXPECT_EQ(got.error().message, c.wantError);
     }
     EXPECT_EQ(ex.instrumentRequests(), c.requests);
-    EXPECT_EQ(sleeper.millis(), c.pauses);
+    EXPECT_EQ(env.pauses(), c.pauses);
   }
 }
 
 TEST(FetchInstruments, AsksForSwapsWithTheUserAgent) {
   FakeExchange ex;
   ex.onInstruments({Reply{200, kTwoEntries}});
-  RecordingSleeper sleeper;
-  ASSERT_TRUE(fetchInstruments(ex.base(), sleeper.sleeper()).has_value());
+  TestEnv env;
+  ASSERT_TRUE(fetchInstruments(env, ex.base()).has_value());
   const auto seen = ex.requests();
   ASSERT_EQ(seen.size(), 1u);
   EXPECT_EQ(seen[0].target, "/api/v5/public/instruments?instType=SWAP");
@@ -163,13 +164,13 @@ TEST(FetchInstruments, AsksForSwapsWithTheUserAgent) {
 
 TEST(FetchInstruments, TransportFailureIsRetriedAndNamesTheRequest) {
   const std::string base = testing::closedBase();
-  RecordingSleeper sleeper;
-  auto got = fetchInstruments(base, sleeper.sleeper());
+  TestEnv env;
+  auto got = fetchInstruments(env, base);
   ASSERT_FALSE(got.has_value());
   const std::string prefix = "GET \"" + base + "/api/v5/public/instruments?instType=SWAP\": ";
-  EXPECT_EQ(got.error().rfind(prefix, 0), 0u) << got.error();
-  EXPECT_GT(got.error().size(), prefix.size());
-  EXPECT_EQ(sleeper.millis(), kAllPauses);
+  EXPECT_EQ(got.error().message.rfind(prefix, 0), 0u) << got.error();
+  EXPECT_GT(got.error().message.size(), prefix.size());
+  EXPECT_EQ(env.pauses(), kAllPauses);
 }
 
 TEST(FetchInstruments, ConnectionDroppedOnceThenSuccess) {
@@ -177,12 +178,12 @@ TEST(FetchInstruments, ConnectionDroppedOnceThenSuccess) {
   Reply dropped{200, kTwoEntries};
   dropped.cutAfter = 10;  // the announced body never arrives whole
   ex.onInstruments({dropped, Reply{200, kTwoEntries}});
-  RecordingSleeper sleeper;
-  auto got = fetchInstruments(ex.base(), sleeper.sleeper());
+  TestEnv env;
+  auto got = fetchInstruments(env, ex.base());
   ASSERT_TRUE(got.has_value()) << got.error();
   EXPECT_EQ(*got, (std::vector<Instrument>{kBtc, kInverse}));
   EXPECT_EQ(ex.instrumentRequests(), 2);
-  EXPECT_EQ(sleeper.millis(), std::vector<std::int64_t>{700});
+  EXPECT_EQ(env.pauses(), std::vector<std::int64_t>{700});
 }
 
 TEST(FetchInstruments, ConnectionDroppedEveryTimeReportsTheTransportFailure) {
@@ -190,14 +191,14 @@ TEST(FetchInstruments, ConnectionDroppedEveryTimeReportsTheTransportFailure) {
   Reply dropped{200, kTwoEntries};
   dropped.cutAfter = 0;
   ex.onInstruments({dropped});
-  RecordingSleeper sleeper;
-  auto got = fetchInstruments(ex.base(), sleeper.sleeper());
+  TestEnv env;
+  auto got = fetchInstruments(env, ex.base());
   ASSERT_FALSE(got.has_value());
-  EXPECT_EQ(
-      got.error().rfind("GET \"" + ex.base() + "/api/v5/public/instruments?instType=SWAP\": ", 0),
-      0u)
+  EXPECT_EQ(got.error().message.rfind(
+                "GET \"" + ex.base() + "/api/v5/public/instruments?instType=SWAP\": ", 0),
+            0u)
       << got.error();
-  EXPECT_EQ(sleeper.millis(), kAllPauses);
+  EXPECT_EQ(env.pauses(), kAllPauses);
 }
 
 TEST(GetJSON, DestinationHoldsWhatTheAttemptsDecoded) {
@@ -205,14 +206,15 @@ TEST(GetJSON, DestinationHoldsWhatTheAttemptsDecoded) {
   ex.on("/doc", replySequence({Reply{200, R"({"code":"7","msg":"first","data":[)" + kBtcEntry +
                                               R"(],"extra":[1,2,{"x":true}],"code":5})"},
                                Reply{503, "down"}, Reply{200, R"({"msg":"second"})"}}));
-  RecordingSleeper sleeper;
+  TestEnv env;
   InstrumentResp dst;
-  auto err = getJSON(ex.base() + "/doc", dst, sleeper.sleeper());
-  EXPECT_EQ(err, std::nullopt);
+  auto got = getJSON(env, ex.base() + "/doc",
+                     [&dst](std::string_view body) { return decodeInstrumentResp(body, dst); });
+  EXPECT_TRUE(got) << got.error();
   EXPECT_EQ(dst.Code, "7");  // from the first attempt, which failed on the numeric code
   EXPECT_EQ(dst.Msg, "second");
   EXPECT_EQ(dst.Data, std::vector<Instrument>{kBtc});
-  EXPECT_EQ(sleeper.millis(), (std::vector<std::int64_t>{700, 1400}));
+  EXPECT_EQ(env.pauses(), (std::vector<std::int64_t>{700, 1400}));
 }
 
 }  // namespace

@@ -8,7 +8,7 @@
 #include <fstream>
 #include <set>
 
-#include "rounding.hpp"
+#include "base/rounding.hpp"
 #include "support/candle_body.hpp"
 #include "support/child_process.hpp"
 #include "support/fake_exchange.hpp"

@@ -7,16 +7,28 @@
 #include <vector>
 
 #include "app.hpp"
+#include "system_env.hpp"
+
+namespace {
+
+// The system environment with every pause scaled (0: no pauses at all).
+class ScaledPauses : public fennick::SystemEnv {
+ public:
+  explicit ScaledPauses(double factor) : factor_(factor) {}
+  void sleep(std::chrono::milliseconds d) override {
+    if (factor_ > 0) std::this_thread::sleep_for(d * factor_);
+  }
+
+ private:
+  double factor_;
+};
+
+}  // namespace
 
 int main(int argc, char** argv) {
-  std::vector<std::string> args(argv + (argc > 0 ? 1 : 0), argv + argc);
-  fennick::RunEnv env;
+  const std::vector<std::string> args(argv + (argc > 0 ? 1 : 0), argv + argc);
   const char* base = std::getenv("FENNICK_TEST_REST_BASE");
-  env.restBase = base ? base : "http://127.0.0.1:1";
   const char* scale = std::getenv("FENNICK_TEST_PAUSE_SCALE");
-  const double factor = scale ? std::atof(scale) : 1.0;
-  env.sleep = [factor](std::chrono::milliseconds d) {
-    if (factor > 0) std::this_thread::sleep_for(d * factor);
-  };
-  return fennick::runFennick(args, env);
+  ScaledPauses env(scale ? std::atof(scale) : 1.0);
+  return fennick::runFennick(args, env, base ? base : "http://127.0.0.1:1");
 }

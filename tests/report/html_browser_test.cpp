@@ -6,8 +6,8 @@
 #include <filesystem>
 #include <fstream>
 
-#include "report/exit_reasons.hpp"
-#include "report/grid_index.hpp"
+#include "format/grid.hpp"
+#include "report/trade_aggregator.hpp"
 #include "report_fixtures.hpp"
 #include "webdriver_session.hpp"
 

@@ -21,7 +21,7 @@ struct ReadLine {
 };
 
 std::vector<ReadLine> readAll(const std::string& path, LineReaderLimits limits) {
-  auto file = InputFile::open(path);
+  auto file = File::openForReading(path);
   EXPECT_TRUE(file) << file.error();
   std::vector<ReadLine> out;
   LineReader reader(*file, limits);
@@ -73,22 +73,22 @@ TEST(LineReader, EmptyFileHasNoLines) {
 TEST(LineReader, OpenAndReadErrorsNameThePath) {
   ScratchDir dir;
   const std::string missing = (dir.path() / "missing.jsonl").string();
-  auto file = InputFile::open(missing);
+  auto file = File::openForReading(missing);
   ASSERT_FALSE(file);
-  EXPECT_EQ(file.error(), missing + ": No such file or directory");
+  EXPECT_EQ(file.error().message, "open " + missing + ": No such file or directory");
 
-  auto directory = InputFile::open(dir.path().string());
+  auto directory = File::openForReading(dir.path().string());
   ASSERT_TRUE(directory);
   LineReader reader(*directory);
   Line line;
   auto more = reader.next(line);
   ASSERT_FALSE(more);
-  EXPECT_EQ(more.error(), dir.path().string() + ": Is a directory");
+  EXPECT_EQ(more.error().message, "read " + dir.path().string() + ": Is a directory");
 }
 
 TEST(LineReader, CountsTheBytesRead) {
   ScratchDir dir;
-  auto file = InputFile::open(dir.write("bytes.txt", "abc\ndefg\n"));
+  auto file = File::openForReading(dir.write("bytes.txt", "abc\ndefg\n"));
   ASSERT_TRUE(file);
   LineReader reader(*file, {2, 10});
   Line line;

@@ -4,10 +4,9 @@
 
 #include <string>
 
-#include "report/exit_reasons.hpp"
-#include "report/grid_index.hpp"
-#include "report/row_line.hpp"
-#include "report/trade_line.hpp"
+#include "format/grid.hpp"
+#include "report/record_lines.hpp"
+#include "report/trade_aggregator.hpp"
 #include "report_fixtures.hpp"
 
 namespace fennick::report {
@@ -131,7 +130,7 @@ TEST(RowLine, NamesWhyALineIsNotARow) {
       continue;
     }
     ASSERT_FALSE(row) << c.line;
-    EXPECT_EQ(row.error(), c.reason) << c.line;
+    EXPECT_EQ(row.error().message, c.reason) << c.line;
   }
 }
 
@@ -193,7 +192,7 @@ TEST(TradeLine, NamesWhyALineIsNotATrade) {
   for (const Case& c : cases) {
     auto line = parser.parse(c.line);
     ASSERT_FALSE(line) << c.line;
-    EXPECT_EQ(line.error(), c.reason) << c.line;
+    EXPECT_EQ(line.error().message, c.reason) << c.line;
   }
 }
 

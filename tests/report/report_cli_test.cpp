@@ -146,8 +146,7 @@ TEST(ReportCli, WritesThePageOrSaysWhyNot) {
   const std::string unwritable = (dir.path() / "no-such-dir" / "report.html").string();
   const auto bad = runReportExe({"--html", unwritable, rows});
   EXPECT_EQ(bad.exitCode, 2);
-  EXPECT_EQ(bad.err,
-            "fennick-report: cannot create " + unwritable + ": No such file or directory\n");
+  EXPECT_EQ(bad.err, "fennick-report: cannot open " + unwritable + ": No such file or directory\n");
   EXPECT_NE(bad.out.find("Leaderboard"), std::string::npos) << "the terminal report still comes";
 }
 

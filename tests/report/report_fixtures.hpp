@@ -11,8 +11,9 @@
 #include <string_view>
 #include <vector>
 
-#include "record_json.hpp"
-#include "records.hpp"
+#include "format/record_json.hpp"
+#include "format/records.hpp"
+#include "format/vocabulary.hpp"
 #include "report/report_app.hpp"
 
 namespace fennick::report::testing {

@@ -8,11 +8,11 @@
 
 #include <fmt/format.h>
 
+#include "base/rounding.hpp"
 #include "hand_made_sweep.hpp"
 #include "report/input_pass.hpp"
 #include "report/report_model.hpp"
 #include "report_fixtures.hpp"
-#include "rounding.hpp"
 
 namespace fennick::report {
 namespace {
@@ -41,12 +41,14 @@ ReportModel modelOf(const std::vector<std::string>& mainTexts,
   BadLineLog bad;
   std::vector<FileStats> mainStats, tradeStats;
   for (std::size_t i = 0; i < mainTexts.size(); ++i) {
-    auto file = InputFile::open(dir.write("main" + std::to_string(i) + ".jsonl", mainTexts[i]));
+    auto file =
+        File::openForReading(dir.write("main" + std::to_string(i) + ".jsonl", mainTexts[i]));
     EXPECT_TRUE(file);
     mainStats.push_back(*readMainFile(*file, rows, bad));
   }
   for (std::size_t i = 0; i < tradeTexts.size(); ++i) {
-    auto file = InputFile::open(dir.write("trades" + std::to_string(i) + ".jsonl", tradeTexts[i]));
+    auto file =
+        File::openForReading(dir.write("trades" + std::to_string(i) + ".jsonl", tradeTexts[i]));
     EXPECT_TRUE(file);
     tradeStats.push_back(*readTradeFile(*file, trades, bad));
   }

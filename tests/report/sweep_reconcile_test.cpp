@@ -8,14 +8,14 @@
 #include <sstream>
 
 #include "app.hpp"
+#include "base/rounding.hpp"
 #include "report/input_pass.hpp"
 #include "report/report_model.hpp"
 #include "report_fixtures.hpp"
-#include "rounding.hpp"
 #include "support/candle_body.hpp"
 #include "support/fake_exchange.hpp"
-#include "support/recording_sleeper.hpp"
 #include "support/sweep_dataset.hpp"
+#include "support/test_env.hpp"
 
 namespace fennick::report {
 namespace {
@@ -23,8 +23,6 @@ namespace {
 using fennick::testing::FakeExchange;
 using fennick::testing::Reply;
 using testing::ScratchDir;
-
-class Quiet : public SweepObserver {};
 
 struct Sweep {
   nlohmann::json summary;
@@ -48,26 +46,12 @@ Sweep sweep(const ScratchDir& dir, const std::string& name, int live, std::uint6
   Sweep s;
   s.rowsPath = (dir.path() / (name + ".jsonl")).string();
   s.tradesPath = (dir.path() / (name + "-trades.jsonl")).string();
-  std::FILE* out = std::tmpfile();
-  std::FILE* err = std::tmpfile();
-  fennick::testing::RecordingSleeper sleeper;
-  Quiet quiet;
-  RunEnv env;
-  env.restBase = ex.base();
-  env.sleep = sleeper.sleeper();
+  fennick::testing::TestEnv env;
   // Each sweep its own start time, so each is a run of its own.
-  env.clock = [seed] { return std::chrono::system_clock::time_point{} + std::chrono::hours(seed); };
-  env.stdoutFd = fileno(out);
-  env.stderrFd = fileno(err);
-  env.observer = &quiet;
+  env.wallClock = std::chrono::system_clock::time_point{} + std::chrono::hours(seed);
   const std::vector<std::string> args{"-out", s.rowsPath, "-trades-out", s.tradesPath};
-  EXPECT_EQ(runFennick(args, env), 0);
-  std::rewind(out);
-  std::string text;
-  char buf[4096];
-  for (std::size_t n; (n = std::fread(buf, 1, sizeof buf, out)) > 0;) text.append(buf, n);
-  std::fclose(out);
-  std::fclose(err);
+  EXPECT_EQ(runFennick(args, env, ex.base()), 0);
+  const std::string text = env.out();
   s.summary = nlohmann::json::parse(text);
   return s;
 }
@@ -127,8 +111,8 @@ TEST(SweepReconcile, RunTotalsAreBitForBitTheSummary) {
   RowAggregator rows;
   TradeAggregator trades;
   BadLineLog bad;
-  auto rowFile = InputFile::open(a.rowsPath);
-  auto tradeFile = InputFile::open(a.tradesPath);
+  auto rowFile = File::openForReading(a.rowsPath);
+  auto tradeFile = File::openForReading(a.tradesPath);
   ASSERT_TRUE(rowFile && tradeFile);
   ASSERT_TRUE(readMainFile(*rowFile, rows, bad));
   ASSERT_TRUE(readTradeFile(*tradeFile, trades, bad));

@@ -4,9 +4,9 @@
 
 #include <sstream>
 
+#include "base/display_text.hpp"
+#include "format/grid.hpp"
 #include "hand_made_sweep.hpp"
-#include "report/display_text.hpp"
-#include "report/grid_index.hpp"
 #include "report_fixtures.hpp"
 
 namespace fennick::report {

@@ -24,6 +24,7 @@
 #include <string>
 #include <thread>
 #include <vector>
+#include "base/error.hpp"
 
 extern char** environ;
 
@@ -102,11 +103,10 @@ class BrowserSession {
   ~BrowserSession() { stop(); }
 
   // Starts chromedriver and a headless Chromium with a fresh profile in `profileDir`.
-  std::expected<void, std::string> start(const std::string& chromium, const std::string& driver,
-                                         const std::string& profileDir,
-                                         const std::string& logPath) {
+  Result<void> start(const std::string& chromium, const std::string& driver,
+                     const std::string& profileDir, const std::string& logPath) {
     port_ = freeLoopbackPort();
-    if (port_ <= 0) return std::unexpected("no free port on 127.0.0.1");
+    if (port_ <= 0) return fail("no free port on 127.0.0.1");
     std::vector<std::string> args{driver, "--port=" + std::to_string(port_),
                                   "--allowed-ips=127.0.0.1", "--log-path=" + logPath};
     std::vector<char*> argv;
@@ -122,7 +122,7 @@ class BrowserSession {
     posix_spawn_file_actions_destroy(&actions);
     if (spawned != 0) {
       driverPid_ = -1;
-      return std::unexpected("cannot start " + driver);
+      return fail("cannot start " + driver);
     }
     client_ = std::make_unique<httplib::Client>("127.0.0.1", port_);
     client_->set_connection_timeout(5);
@@ -136,7 +136,7 @@ class BrowserSession {
       }
       if (!ready) std::this_thread::sleep_for(std::chrono::milliseconds(50));
     }
-    if (!ready) return std::unexpected("chromedriver did not become ready");
+    if (!ready) return fail("chromedriver did not become ready");
 
     const nlohmann::json caps = {
         {"capabilities",
@@ -151,58 +151,54 @@ class BrowserSession {
                 "--disable-dev-shm-usage", "--hide-scrollbars", "--window-size=1400,1000",
                 "--user-data-dir=" + profileDir}}}}}}}}};
     auto created = call("POST", "/session", caps);
-    if (!created) return std::unexpected("cannot create a browser session: " + created.error());
+    if (!created) return fail("cannot create a browser session: " + created.error().message);
     session_ = created->value("sessionId", "");
-    if (session_.empty()) return std::unexpected("no session id in " + created->dump());
+    if (session_.empty()) return fail("no session id in " + created->dump());
     return {};
   }
 
   // A WebDriver command; the error carries the driver's message.
-  std::expected<nlohmann::json, std::string> call(
-      const std::string& method, const std::string& path,
-      const nlohmann::json& body = nlohmann::json::object()) {
-    if (!client_) return std::unexpected("not started");
+  Result<nlohmann::json> call(const std::string& method, const std::string& path,
+                              const nlohmann::json& body = nlohmann::json::object()) {
+    if (!client_) return fail("not started");
     httplib::Result res = method == "GET" ? client_->Get(path.c_str())
                           : method == "DELETE"
                               ? client_->Delete(path.c_str())
                               : client_->Post(path.c_str(), body.dump(), "application/json");
-    if (!res) return std::unexpected(method + " " + path + ": " + httplib::to_string(res.error()));
+    if (!res) return fail(method + " " + path + ": " + httplib::to_string(res.error()));
     const auto json = nlohmann::json::parse(res->body, nullptr, false);
-    if (json.is_discarded())
-      return std::unexpected(method + " " + path + ": not JSON: " + res->body);
+    if (json.is_discarded()) return fail(method + " " + path + ": not JSON: " + res->body);
     if (res->status != 200) {
-      return std::unexpected(method + " " + path + ": " + std::to_string(res->status) + " " +
-                             json.dump());
+      return fail(method + " " + path + ": " + std::to_string(res->status) + " " + json.dump());
     }
     return json.value("value", nlohmann::json());
   }
 
-  std::expected<nlohmann::json, std::string> command(
-      const std::string& method, const std::string& what,
-      const nlohmann::json& body = nlohmann::json::object()) {
+  Result<nlohmann::json> command(const std::string& method, const std::string& what,
+                                 const nlohmann::json& body = nlohmann::json::object()) {
     return call(method, "/session/" + session_ + what, body);
   }
 
-  std::expected<void, std::string> open(const std::string& url) {
+  Result<void> open(const std::string& url) {
     auto r = command("POST", "/url", {{"url", url}});
     if (!r) return std::unexpected(r.error());
     return {};
   }
 
-  std::expected<nlohmann::json, std::string> run(const std::string& script) {
+  Result<nlohmann::json> run(const std::string& script) {
     return command("POST", "/execute/sync",
                    {{"script", script}, {"args", nlohmann::json::array()}});
   }
 
   // The browser's console entries since the last call.
-  std::expected<nlohmann::json, std::string> consoleLog() {
+  Result<nlohmann::json> consoleLog() {
     auto log = command("POST", "/se/log", {{"type", "browser"}});
     if (!log) log = command("POST", "/log", {{"type", "browser"}});
     return log;
   }
 
   // A PNG of the whole page: the window is first made as large as the page.
-  std::expected<std::string, std::string> screenshotOfPage() {
+  Result<std::string> screenshotOfPage() {
     auto size = run(
         "return [document.documentElement.scrollWidth, document.documentElement.scrollHeight];");
     if (!size) return std::unexpected(size.error());

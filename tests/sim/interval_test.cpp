@@ -11,7 +11,7 @@
 
 #include <gtest/gtest.h>
 
-#include "grid.hpp"
+#include "format/grid.hpp"
 
 namespace fennick::sim {
 namespace {

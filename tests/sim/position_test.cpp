@@ -11,7 +11,7 @@
 
 #include <gtest/gtest.h>
 
-#include "rounding.hpp"
+#include "base/rounding.hpp"
 #include "support/series_match.hpp"
 
 namespace fennick::sim {

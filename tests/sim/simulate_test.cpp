@@ -14,11 +14,11 @@
 
 #include <gtest/gtest.h>
 
-#include "grid.hpp"
+#include "base/rounding.hpp"
+#include "format/grid.hpp"
 #include "indicators/ema.hpp"
 #include "indicators/macd.hpp"
 #include "indicators/rsi.hpp"
-#include "rounding.hpp"
 #include "sim/entry.hpp"
 #include "sim/interval.hpp"
 #include "support/candle_walk.hpp"

@@ -15,7 +15,7 @@ namespace {
 
 std::string gzipped(const std::string& body) {
   auto z = gzipText(body);
-  if (!z) throw std::runtime_error("fake exchange: " + z.error());
+  if (!z) throw std::runtime_error("fake exchange: " + z.error().message);
   return std::move(*z);
 }
 

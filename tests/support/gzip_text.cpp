@@ -1,12 +1,13 @@
 // gzip compression of a response body, for the exchanges that tests and benchmarks run
 // fennick against when they serve compressed bodies.
 #include "support/gzip_text.hpp"
+#include "base/error.hpp"
 
 #include <httplib.h>
 
 namespace fennick::testing {
 
-std::expected<std::string, std::string> gzipText(const std::string& body) {
+Result<std::string> gzipText(const std::string& body) {
   httplib::detail::gzip_compressor gz;
   std::string out;
   const bool ok =
@@ -14,7 +15,7 @@ std::expected<std::string, std::string> gzipText(const std::string& body) {
         out.append(data, n);
         return true;
       });
-  if (!ok) return std::unexpected(std::string("gzip compression failed"));
+  if (!ok) return fail(std::string("gzip compression failed"));
   return out;
 }
 

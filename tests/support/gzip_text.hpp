@@ -4,10 +4,11 @@
 
 #include <expected>
 #include <string>
+#include "base/error.hpp"
 
 namespace fennick::testing {
 
 // `body` as one gzip member; an error text if the compressor fails.
-std::expected<std::string, std::string> gzipText(const std::string& body);
+Result<std::string> gzipText(const std::string& body);
 
 }  // namespace fennick::testing

@@ -1,0 +1,105 @@
+// Files as fennick uses them: opening, closing, whole-text writes and the error texts of failed
+// file operations. Every descriptor has one owner and is closed exactly once.
+#include "base/file.hpp"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <system_error>
+
+namespace fennick {
+
+Error systemError(std::string_view operation, std::string_view name, int errnum) {
+  std::string text(operation);
+  text += ' ';
+  text.append(name);
+  text += ": ";
+  text += std::generic_category().message(errnum);
+  return Error{std::move(text)};
+}
+
+namespace {
+
+Result<File> openFile(const std::string& path, int flags) {
+  int fd = -1;
+  do {
+    fd = ::open(path.c_str(), flags | O_CLOEXEC, 0666);
+  } while (fd < 0 && errno == EINTR);
+  if (fd < 0) return std::unexpected(systemError("open", path, errno));
+  return File(fd, path);
+}
+
+// After a failed write that left the first `written` bytes of a text in the file: removes them
+// again when `fd` is a regular file that ends exactly where those bytes end, that is when nothing
+// else has written to it since. Pipes, terminals and the like cannot be cut back.
+void cutBack(int fd, std::size_t written) {
+  struct stat st {};
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) return;
+  const off_t end = ::lseek(fd, 0, SEEK_CUR);
+  const auto bytes = static_cast<off_t>(written);
+  if (end < bytes || st.st_size != end) return;
+  if (::ftruncate(fd, end - bytes) == 0) (void)::lseek(fd, end - bytes, SEEK_SET);
+}
+
+}  // namespace
+
+Result<File> File::openForReading(const std::string& path) {
+  auto file = openFile(path, O_RDONLY);
+  if (file) (void)::posix_fadvise(file->fd(), 0, 0, POSIX_FADV_SEQUENTIAL);
+  return file;
+}
+
+Result<File> File::createForWriting(const std::string& path) {
+  return openFile(path, O_WRONLY | O_CREAT | O_TRUNC);
+}
+
+File::File(File&& other) noexcept
+    : fd_(std::exchange(other.fd_, -1)), path_(std::move(other.path_)) {}
+
+File& File::operator=(File&& other) noexcept {
+  if (this != &other) {
+    (void)close();
+    fd_ = std::exchange(other.fd_, -1);
+    path_ = std::move(other.path_);
+  }
+  return *this;
+}
+
+File::~File() {
+  (void)close();
+}
+
+Result<void> File::close() {
+  if (fd_ < 0) return {};
+  // The descriptor is released whatever close(2) reports; retrying could close a reused one.
+  const int fd = std::exchange(fd_, -1);
+  if (::close(fd) != 0) return std::unexpected(systemError("close", path_, errno));
+  return {};
+}
+
+Result<void> writeWhole(int fd, std::string_view text, std::string_view name) {
+  std::size_t written = 0;
+  while (written < text.size()) {
+    const ssize_t n = ::write(fd, text.data() + written, text.size() - written);
+    if (n > 0) {
+      written += static_cast<std::size_t>(n);
+      continue;
+    }
+    if (n < 0 && errno == EINTR) continue;
+    const int err = n < 0 ? errno : EIO;  // no progress: give up rather than spin
+    if (written > 0) cutBack(fd, written);
+    return std::unexpected(systemError("write", name, err));
+  }
+  return {};
+}
+
+Result<void> writeFile(const std::string& path, std::string_view text) {
+  auto file = File::createForWriting(path);
+  if (!file) return std::unexpected(file.error());
+  if (auto written = writeWhole(file->fd(), text, path); !written) return written;
+  return file->close();
+}
+
+}  // namespace fennick

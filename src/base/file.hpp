@@ -1,0 +1,52 @@
+// Files as fennick uses them: one owner per descriptor, whole-text writes that never leave a
+// piece of a text behind in a regular file, and whole-file reads and writes.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <utility>
+
+#include "base/error.hpp"
+
+namespace fennick {
+
+// An open descriptor and the path it was opened under; closed by close() or the destructor.
+class File {
+ public:
+  // For reading. The error reads like "open x.jsonl: No such file or directory".
+  static Result<File> openForReading(const std::string& path);
+  // Created (mode 0666 less the umask) or truncated, for writing only: nothing reads an output
+  // file back, and a pipe opened this way is not held open for reading by fennick itself.
+  static Result<File> createForWriting(const std::string& path);
+
+  File() = default;
+  File(int fd, std::string path) : fd_(fd), path_(std::move(path)) {}
+  File(File&& other) noexcept;
+  File& operator=(File&& other) noexcept;
+  File(const File&) = delete;
+  File& operator=(const File&) = delete;
+  ~File();
+
+  // The descriptor, or -1 once closed.
+  int fd() const { return fd_; }
+  const std::string& path() const { return path_; }
+
+  // Closes the descriptor; later calls do nothing. The error reads like "close x.jsonl: ...".
+  Result<void> close();
+
+ private:
+  int fd_ = -1;
+  std::string path_;
+};
+
+// Hands all of `text` to `fd`: one write(2) call, repeated only to finish a short write or after
+// an interruption. The error reads "write <name>: <reason>". When `fd` is a regular file and the
+// failure comes after part of `text` was written, the file is cut back to where `text` began (if
+// nothing else has written to it since), so a file written one record per call only ever holds
+// whole records.
+Result<void> writeWhole(int fd, std::string_view text, std::string_view name);
+
+// The whole file at `path`, created or truncated, written and closed.
+Result<void> writeFile(const std::string& path, std::string_view text);
+
+}  // namespace fennick

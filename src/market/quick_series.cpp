@@ -1,0 +1,146 @@
+// The quick path of a candle download: one pass over a plain body, parsing each row into a
+// candle as it is read. A body that leaves the plain form is declined at once.
+#include "market/quick_series.hpp"
+
+#include <array>
+#include <cstddef>
+#include <optional>
+#include <span>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "market/candle_parse.hpp"
+#include "market/envelope_decode.hpp"
+
+namespace fennick::market {
+namespace {
+
+constexpr std::size_t kUsualRowLength = 9;
+constexpr std::size_t kUsualRowCount = 300;
+
+// Bytes that may stand inside a plain string: printable ASCII except the quote and backslash.
+constexpr std::array<bool, 256> kPlainByte = [] {
+  std::array<bool, 256> t{};
+  for (int c = 0x20; c <= 0x7E; ++c) t[static_cast<std::size_t>(c)] = c != '"' && c != '\\';
+  return t;
+}();
+
+// A cursor over the body. Every step either advances over what it expects or reports false;
+// nothing is thrown and nothing is read past the end.
+class Scanner {
+ public:
+  explicit Scanner(std::string_view s) : s_(s) {}
+
+  void skipSpace() {
+    while (i_ < s_.size()) {
+      const char c = s_[i_];
+      if (c != ' ' && c != '\t' && c != '\n' && c != '\r') return;
+      ++i_;
+    }
+  }
+
+  // Skips whitespace, then takes `c` if it comes next.
+  bool take(char c) {
+    skipSpace();
+    if (i_ < s_.size() && s_[i_] == c) {
+      ++i_;
+      return true;
+    }
+    return false;
+  }
+
+  // Skips whitespace, then reads a string of printable ASCII without escapes; the view points
+  // into the body.
+  std::optional<std::string_view> plainString() {
+    if (!take('"')) return std::nullopt;
+    const std::size_t start = i_;
+    while (i_ < s_.size() && kPlainByte[static_cast<unsigned char>(s_[i_])]) ++i_;
+    if (i_ == s_.size() || s_[i_] != '"') return std::nullopt;
+    return s_.substr(start, i_++ - start);
+  }
+
+ private:
+  std::string_view s_;
+  std::size_t i_ = 0;
+};
+
+// `[` already taken: strings separated by commas up to `]`, collected as views into the body.
+bool readRow(Scanner& sc, std::vector<std::string_view>& row) {
+  row.clear();
+  if (sc.take(']')) return true;
+  do {
+    auto text = sc.plainString();
+    if (!text) return false;
+    row.push_back(*text);
+  } while (sc.take(','));
+  return sc.take(']');
+}
+
+// A list of rows, each a list of strings, handed to `onRow` one by one. A list longer than the
+// general decoder takes is declined, so that it fails there.
+template <class OnRow>
+bool readRows(Scanner& sc, OnRow& onRow) {
+  if (!sc.take('[')) return false;
+  if (sc.take(']')) return true;
+  std::vector<std::string_view> row;
+  row.reserve(kUsualRowLength);
+  std::size_t rows = 0;
+  do {
+    if (++rows > kMaxCandleRows || !sc.take('[')) return false;
+    if (!readRow(sc, row)) return false;
+    onRow(std::span<const std::string_view>(row));
+  } while (sc.take(','));
+  return sc.take(']');
+}
+
+struct PlainEnvelope {
+  std::optional<std::string_view> code;
+  std::optional<std::string_view> msg;
+  bool hasData = false;
+};
+
+// Walks a body in the plain form, handing the rows of "data" to `onRow`; false as soon as the
+// body leaves that form (the rows handed over so far are then to be discarded).
+template <class OnRow>
+bool walkPlainEnvelope(std::string_view body, PlainEnvelope& env, OnRow&& onRow) {
+  Scanner sc(body);
+  if (!sc.take('{')) return false;
+  if (sc.take('}')) return true;
+  do {
+    auto key = sc.plainString();
+    if (!key || !sc.take(':')) return false;
+    if (*key == "code" && !env.code) {
+      env.code = sc.plainString();
+      if (!env.code) return false;
+    } else if (*key == "msg" && !env.msg) {
+      env.msg = sc.plainString();
+      if (!env.msg) return false;
+    } else if (*key == "data" && !env.hasData) {
+      env.hasData = true;
+      if (!readRows(sc, onRow)) return false;
+    } else {
+      return false;  // another key, or one seen before: the general decoder's business
+    }
+  } while (sc.take(','));
+  return sc.take('}');
+}
+
+}  // namespace
+
+std::optional<CandleResult> quickCandleSeries(std::string_view body) {
+  PlainEnvelope env;
+  std::vector<Candle> candles;
+  candles.reserve(kUsualRowCount);
+  auto parse = [&candles, &env](std::span<const std::string_view> row) {
+    // An error answer whose code came first is declined below; its rows need no parsing.
+    if (env.code && *env.code != "0") return;
+    if (row.size() < kMinCandleRowLength) return;
+    if (auto c = parseCandle(row)) candles.push_back(*c);
+  };
+  if (!walkPlainEnvelope(body, env, parse)) return std::nullopt;
+  if (env.code != "0" || !env.hasData) return std::nullopt;
+  return finishSeries(std::move(candles));
+}
+
+}  // namespace fennick::market

@@ -1,0 +1,28 @@
+// The real environment of a fennick run: the system clocks, sleeping, the host name, terminals
+// and the live exchange over libcurl.
+#pragma once
+
+#include "base/env.hpp"
+#include "market/http_client.hpp"
+
+namespace fennick {
+
+class SystemEnv : public Env {
+ public:
+  // Asks the kernel to end this thread's sleeps on time instead of letting them run up to its
+  // default 50 us late to batch wake-ups: a sweep sleeps once per download, and every
+  // microsecond late adds to the run. Best effort; a refusal changes nothing else.
+  SystemEnv();
+
+  std::chrono::system_clock::time_point now() override;
+  std::chrono::steady_clock::time_point steadyNow() override;
+  void sleep(std::chrono::milliseconds d) override;
+  std::string hostName() override;
+  bool isTerminal(int fd) override;
+  Transport& exchange() override { return exchange_; }
+
+ private:
+  market::LiveExchange exchange_;
+};
+
+}  // namespace fennick

@@ -1,0 +1,126 @@
+// Files: creating write-only and truncating, closing once, moving ownership, and whole-text
+// writes that cut a partly written text back out of a regular file.
+#include "base/file.hpp"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <utility>
+
+namespace fennick {
+namespace {
+
+namespace fs = std::filesystem;
+
+class FileTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::string pattern = (fs::temp_directory_path() / "fennick-file-XXXXXX").string();
+    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
+    dir_ = pattern;
+  }
+  void TearDown() override {
+    std::error_code ec;
+    fs::remove_all(dir_, ec);
+  }
+
+  std::string pathOf(const std::string& name) const { return (dir_ / name).string(); }
+
+  static std::string contents(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+  }
+
+  fs::path dir_;
+};
+
+TEST_F(FileTest, CreateMakesAnEmptyWriteOnlyFile) {
+  const std::string path = pathOf("sweep.jsonl");
+  auto file = File::createForWriting(path);
+  ASSERT_TRUE(file) << file.error();
+  EXPECT_GE(file->fd(), 0);
+  EXPECT_EQ(file->path(), path);
+  EXPECT_TRUE(fs::exists(path));
+  EXPECT_EQ(fs::file_size(path), 0u);
+
+  // Opened for writing only (a pipe given as the path is then not held open for reading by
+  // fennick itself), and not inherited across exec.
+  const int flags = ::fcntl(file->fd(), F_GETFL);
+  EXPECT_EQ(flags & O_ACCMODE, O_WRONLY);
+  EXPECT_TRUE(::fcntl(file->fd(), F_GETFD) & FD_CLOEXEC);
+
+  // Permission bits are 0666 less the umask.
+  const mode_t mask = ::umask(0);
+  ::umask(mask);
+  struct stat st {};
+  ASSERT_EQ(::stat(path.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0666 & ~mask);
+}
+
+TEST_F(FileTest, CreateTruncatesAnExistingFile) {
+  const std::string path = pathOf("old.jsonl");
+  std::ofstream(path) << "previous run\nmore lines\n";
+  ASSERT_GT(fs::file_size(path), 0u);
+  auto file = File::createForWriting(path);
+  ASSERT_TRUE(file) << file.error();
+  EXPECT_EQ(fs::file_size(path), 0u);
+}
+
+TEST_F(FileTest, CreateInMissingDirectoryNamesOperationPathAndReason) {
+  const std::string path = pathOf("no-such-dir/sweep.jsonl");
+  auto file = File::createForWriting(path);
+  ASSERT_FALSE(file);
+  EXPECT_EQ(file.error().message, "open " + path + ": No such file or directory");
+}
+
+TEST_F(FileTest, CloseIsIdempotentAndMovesTransferOwnership) {
+  auto created = File::createForWriting(pathOf("a.jsonl"));
+  ASSERT_TRUE(created) << created.error();
+  const int fd = created->fd();
+
+  File moved = std::move(*created);
+  EXPECT_EQ(moved.fd(), fd);
+  EXPECT_EQ(created->fd(), -1);  // NOLINT(bugprone-use-after-move): moved-from state is defined
+  EXPECT_TRUE(created->close());
+
+  ASSERT_TRUE(moved.close());
+  EXPECT_EQ(moved.fd(), -1);
+  EXPECT_TRUE(moved.close());
+  EXPECT_EQ(::fcntl(fd, F_GETFD), -1);  // really closed
+}
+
+TEST_F(FileTest, DestructorClosesTheDescriptor) {
+  int fd = -1;
+  {
+    auto file = File::createForWriting(pathOf("b.jsonl"));
+    ASSERT_TRUE(file) << file.error();
+    fd = file->fd();
+    EXPECT_NE(::fcntl(fd, F_GETFD), -1);
+  }
+  EXPECT_EQ(::fcntl(fd, F_GETFD), -1);
+}
+
+TEST_F(FileTest, MoveAssignmentClosesTheTargetsOwnFile) {
+  auto first = File::createForWriting(pathOf("first.jsonl"));
+  auto second = File::createForWriting(pathOf("second.jsonl"));
+  ASSERT_TRUE(first && second);
+  const int firstFd = first->fd();
+  const int secondFd = second->fd();
+  *first = std::move(*second);
+  EXPECT_EQ(first->fd(), secondFd);
+  EXPECT_EQ(first->path(), pathOf("second.jsonl"));
+  EXPECT_EQ(::fcntl(firstFd, F_GETFD), -1);
+}
+
+}  // namespace
+}  // namespace fennick
