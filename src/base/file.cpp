@@ -102,4 +102,21 @@ Result<void> writeFile(const std::string& path, std::string_view text) {
   return file->close();
 }
 
+Result<std::string> readFile(const std::string& path, std::size_t maxBytes) {
+  auto file = File::openForReading(path);
+  if (!file) return std::unexpected(file.error());
+  std::string text;
+  char buf[65536];
+  for (;;) {
+    const ssize_t n = ::read(file->fd(), buf, sizeof buf);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) return std::unexpected(systemError("read", path, errno));
+    if (n == 0) return text;
+    if (text.size() + static_cast<std::size_t>(n) > maxBytes) {
+      return fail("read " + path + ": larger than " + std::to_string(maxBytes) + " bytes");
+    }
+    text.append(buf, static_cast<std::size_t>(n));
+  }
+}
+
 }  // namespace fennick

@@ -2,6 +2,7 @@
 // piece of a text behind in a regular file, and whole-file reads and writes.
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -48,5 +49,9 @@ Result<void> writeWhole(int fd, std::string_view text, std::string_view name);
 
 // The whole file at `path`, created or truncated, written and closed.
 Result<void> writeFile(const std::string& path, std::string_view text);
+
+// The whole file at `path`; a file larger than `maxBytes` is refused, so a mistaken path cannot
+// fill the memory. The error reads like "read x.json: Is a directory".
+Result<std::string> readFile(const std::string& path, std::size_t maxBytes);
 
 }  // namespace fennick

@@ -60,7 +60,12 @@ Result<Options> parseOptions(std::span<const std::string> args) {
       o.help = true;
       continue;
     }
-    if (name != "trades" && name != "html" && name != "top" && name != "fee-pct") {
+    if (name == "combine-summaries") {
+      o.combineSummaries = true;
+      continue;
+    }
+    if (name != "trades" && name != "html" && name != "top" && name != "fee-pct" &&
+        name != "output") {
       return fail(fmt::format("unknown flag {}", arg));
     }
     if (!value) {
@@ -71,6 +76,8 @@ Result<Options> parseOptions(std::span<const std::string> args) {
       o.tradeFiles.push_back(*value);
     } else if (name == "html") {
       o.htmlFile = *value;
+    } else if (name == "output") {
+      o.output = *value;
     } else if (name == "top") {
       auto top = parseTop(*value);
       if (!top) return std::unexpected(top.error());
@@ -81,13 +88,16 @@ Result<Options> parseOptions(std::span<const std::string> args) {
       o.feePct = *fee;
     }
   }
-  if (!o.help && o.mainFiles.empty()) return fail("no main file given");
+  if (!o.help && o.mainFiles.empty()) {
+    return fail(o.combineSummaries ? "no summary file given" : "no main file given");
+  }
   return o;
 }
 
 std::string usageLine() {
   return "usage: fennick-report [--trades FILE]... [--html FILE] [--top N] [--fee-pct P] "
-         "MAIN_FILE...\n";
+         "MAIN_FILE...\n"
+         "       fennick-report --combine-summaries [--output PATH] SUMMARY_FILE...\n";
 }
 
 std::string helpText() {
@@ -102,6 +112,11 @@ Summarises the files of one or more fennick sweeps. Each MAIN_FILE is a main out
   --top N        rows of the terminal leaderboard (default {}; 0 shows every combination)
   --fee-pct P    trading fee in percent of the notional, per side (default {})
   -h, --help     show this text
+
+  --combine-summaries  print, instead of a report, the one summary of the shards of a sweep
+                 whose printed summaries are the SUMMARY_FILEs: counters summed, realized ROI
+                 the rounded sum of the shards', "shard" -1, "host" the hosts joined by commas,
+                 "output" the --output PATH (default: the first summary's)
 
 Fees are an approximation: each trade is charged 2 x P x 5 ROI points, the fee for entry and
 exit on the entry notional at leverage 5 ({} points at the default fee). Partial exits at the

@@ -16,12 +16,15 @@ inline constexpr std::size_t kDefaultTop = 20;
 inline constexpr double kDefaultFeePct = 0.05;
 
 struct Options {
-  std::vector<std::string> mainFiles;
+  std::vector<std::string> mainFiles;  // with combineSummaries: the summary files
   std::vector<std::string> tradeFiles;
   std::optional<std::string> htmlFile;
   std::size_t top = kDefaultTop;  // 0 shows every combination
   double feePct = kDefaultFeePct;
   bool help = false;
+  // Print one summary for the shards of a sweep instead of a report (scripts/sweep-parallel).
+  bool combineSummaries = false;
+  std::optional<std::string> output;  // the combined summary's "output"
 };
 
 // Parses the arguments after the program name. Flags take one or two hyphens and their value as

@@ -5,19 +5,25 @@
 #include <fmt/format.h>
 
 #include "base/file.hpp"
+#include "format/record_json.hpp"
 #include "report/html_report.hpp"
 #include "report/input_pass.hpp"
 #include "report/options.hpp"
 #include "report/report_model.hpp"
+#include "report/summary_combine.hpp"
 #include "report/text_report.hpp"
 
 namespace fennick::report {
 
 namespace {
 
-// "fennick-report: cannot open x.jsonl: No such file or directory"
+ReportOutcome refused(const Error& error) {
+  return ReportOutcome{2, {}, fmt::format("fennick-report: {}\n", error.message)};
+}
+
+// A failed file operation: "fennick-report: cannot open x.jsonl: No such file or directory".
 ReportOutcome failed(const Error& error) {
-  return ReportOutcome{2, {}, fmt::format("fennick-report: cannot {}\n", error.message)};
+  return refused(Error{"cannot " + error.message});
 }
 
 Result<std::vector<File>> openAll(const std::vector<std::string>& paths) {
@@ -42,6 +48,13 @@ ReportOutcome runReport(std::span<const std::string> args) {
                                      options.error().message, usageLine())};
   }
   if (options->help) return ReportOutcome{0, helpText(), {}};
+  if (options->combineSummaries) {
+    auto combined = combineSummaryFiles(options->mainFiles, options->output);
+    if (!combined) return refused(combined.error());
+    auto text = encodeSummaryIndented(*combined);
+    if (!text) return refused(text.error());
+    return ReportOutcome{0, *text + "\n", {}};
+  }
 
   auto mainFiles = openAll(options->mainFiles);
   if (!mainFiles) return failed(mainFiles.error());

@@ -49,7 +49,8 @@ TEST(SweepParallel, MergedShardsEqualOneUnsplitRunAndSummariesAdd) {
   std::filesystem::create_directories(dir);
   const std::map<std::string, std::string> env = {{"FENNICK_TEST_REST_BASE", ex.base()},
                                                   {"FENNICK_TEST_PAUSE_SCALE", "0"},
-                                                  {"FENNICK_BIN", FENNICK_UNDER_TEST}};
+                                                  {"FENNICK_BIN", FENNICK_UNDER_TEST},
+                                                  {"FENNICK_REPORT_BIN", FENNICK_REPORT_EXE}};
 
   const auto whole = testing::runChild(FENNICK_UNDER_TEST,
                                        {"-out", (dir / "whole.jsonl").string(), "-trades-out",
