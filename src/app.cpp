@@ -5,6 +5,7 @@
 #include <optional>
 #include <vector>
 
+#include "base/display_text.hpp"
 #include "base/file.hpp"
 #include "flags.hpp"
 #include "format/record_output.hpp"
@@ -34,13 +35,22 @@ int runFennick(std::span<const std::string> args, Env& env, std::string_view res
     say(env, flagUsage());
     return 0;
   }
+  // Two descriptors with their own offsets on one file would overwrite each other's lines.
+  if (!opt.tradesOut.empty() && sameRegularFile(opt.out, opt.tradesOut)) {
+    say(env, "fennick: -out and -trades-out name the same file, " + opt.out +
+                 "; give the trade file a path of its own\n");
+    return 2;
+  }
 
   const std::string host = env.hostName();
   const std::string runAt = formatRunAt(env.now());
 
   auto instruments = market::fetchInstruments(env, restBase);
   if (!instruments) {
-    say(env, "fetch instruments failed: " + instruments.error().message + "\n");
+    // The text may quote the exchange's answer: a terminal sees its control bytes escaped.
+    const std::string& why = instruments.error().message;
+    say(env, "fetch instruments failed: " +
+                 (env.isTerminal(env.stderrFd()) ? terminalSafe(why) : why) + "\n");
     return 2;
   }
   const std::vector<std::string> symbols =

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "app.hpp"
+#include "base/process.hpp"
 #include "system_env.hpp"
 
 #ifndef FENNICK_REST_BASE
@@ -11,6 +12,7 @@
 #endif
 
 int main(int argc, char** argv) {
+  fennick::prepareProcess();
   const std::vector<std::string> args(argv + (argc > 0 ? 1 : 0), argv + argc);
   fennick::SystemEnv env;
   return fennick::runFennick(args, env, FENNICK_REST_BASE);

@@ -5,6 +5,7 @@
 #include <fmt/format.h>
 #include <sys/ioctl.h>
 
+#include "base/display_text.hpp"
 #include "base/file.hpp"
 #include "format/grid.hpp"
 
@@ -64,7 +65,9 @@ std::string ProgressLine::text() const {
     const double per = duration<double>(env_.steadyNow() - start_).count() / downloadsDone_;
     left = clockText(seconds(static_cast<long long>(per * (total - downloadsDone_) + 0.5)));
   }
-  std::string current = symbol_.empty() ? "" : fmt::format(" {} {}", symbol_, interval_);
+  // Instrument ids come from the exchange: their control bytes are shown escaped, never sent.
+  std::string current =
+      symbol_.empty() ? "" : fmt::format(" {} {}", terminalSafe(symbol_), interval_);
   return fmt::format("fennick: {}/{} symbols{} | failed {} | rows {} | {} elapsed, ~{} left",
                      symbolsDone_, symbols_, current, failed_, rows_, clockText(elapsed), left);
 }
@@ -77,9 +80,7 @@ void ProgressLine::draw(bool force) {
   std::string line = text();
   // A line wider than the terminal would wrap and could no longer be redrawn in place.
   winsize ws{};
-  if (::ioctl(fd_, TIOCGWINSZ, &ws) == 0 && ws.ws_col > 1 && line.size() >= ws.ws_col) {
-    line.resize(ws.ws_col - 1u);
-  }
+  if (::ioctl(fd_, TIOCGWINSZ, &ws) == 0 && ws.ws_col > 1) line = fitWidth(line, ws.ws_col - 1u);
   (void)writeWhole(fd_, std::string(kClearLine) + line, "standard error");
 }
 

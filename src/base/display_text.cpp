@@ -13,8 +13,13 @@ std::string terminalSafe(std::string_view text) {
   out.reserve(text.size());
   for (std::size_t at = 0; at < text.size();) {
     const CodePoint cp = decodeAt(text, at);
-    at += cp.length;
     const char32_t c = cp.value;
+    if (!cp.valid) {
+      out += fmt::format("\\x{:02x}", static_cast<unsigned char>(text[at]));
+      at += cp.length;
+      continue;
+    }
+    at += cp.length;
     if (c == '\n') {
       out += "\\n";
     } else if (c == '\t') {

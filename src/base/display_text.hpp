@@ -9,8 +9,8 @@
 namespace fennick {
 
 // `text` with control characters (C0, DEL, C1) written as visible escapes (\n, \t, \x1b,
-// \u0085) and each byte that is not valid UTF-8 as U+FFFD, so it cannot move the cursor, change
-// colours or break a line.
+// \u0085) and each byte that is not valid UTF-8 as \xNN, so it cannot move the cursor, retitle
+// the terminal, change colours or break a line.
 std::string terminalSafe(std::string_view text);
 
 // The number of characters in valid UTF-8 `text`, which is its width on a terminal for the

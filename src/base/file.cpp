@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <filesystem>
 #include <system_error>
 
 namespace fennick {
@@ -93,6 +94,24 @@ Result<void> writeWhole(int fd, std::string_view text, std::string_view name) {
     return std::unexpected(systemError("write", name, err));
   }
   return {};
+}
+
+bool sameRegularFile(const std::string& a, const std::string& b) {
+  struct stat sa {};
+  struct stat sb {};
+  const bool aExists = ::stat(a.c_str(), &sa) == 0;
+  const bool bExists = ::stat(b.c_str(), &sb) == 0;
+  if (aExists && bExists) {
+    return sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino && S_ISREG(sa.st_mode);
+  }
+  if (aExists != bExists) return false;
+  // Neither exists yet: both would be created as regular files.
+  std::error_code ec;
+  const auto ca = std::filesystem::weakly_canonical(std::filesystem::absolute(a, ec), ec);
+  if (ec) return false;
+  const auto cb = std::filesystem::weakly_canonical(std::filesystem::absolute(b, ec), ec);
+  if (ec) return false;
+  return ca.lexically_normal() == cb.lexically_normal();
 }
 
 Result<void> writeFile(const std::string& path, std::string_view text) {

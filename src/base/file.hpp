@@ -47,6 +47,13 @@ class File {
 // whole records.
 Result<void> writeWhole(int fd, std::string_view text, std::string_view name);
 
+// Whether two output paths would write into one regular file through two descriptors, each with
+// its own offset, so that the lines of one overwrite those of the other: the same path once made
+// absolute and normalised with the links of its existing part followed, or the same device and
+// inode for a file that exists. A terminal, a pipe or another device taking both is not such a
+// file: whole lines written to it one by one do not overwrite each other.
+bool sameRegularFile(const std::string& a, const std::string& b);
+
 // The whole file at `path`, created or truncated, written and closed.
 Result<void> writeFile(const std::string& path, std::string_view text);
 

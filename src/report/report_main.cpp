@@ -6,9 +6,11 @@
 #include <vector>
 
 #include "base/file.hpp"
+#include "base/process.hpp"
 #include "report/report_app.hpp"
 
 int main(int argc, char** argv) {
+  fennick::prepareProcess();
   const std::vector<std::string> args(argv + (argc > 0 ? 1 : 0), argv + argc);
   const fennick::report::ReportOutcome outcome = fennick::report::runReport(args);
   const bool outWritten =

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "app.hpp"
+#include "base/process.hpp"
 #include "system_env.hpp"
 
 namespace {
@@ -26,6 +27,7 @@ class ScaledPauses : public fennick::SystemEnv {
 }  // namespace
 
 int main(int argc, char** argv) {
+  fennick::prepareProcess();
   const std::vector<std::string> args(argv + (argc > 0 ? 1 : 0), argv + argc);
   const char* base = std::getenv("FENNICK_TEST_REST_BASE");
   const char* scale = std::getenv("FENNICK_TEST_PAUSE_SCALE");
