@@ -73,5 +73,21 @@ TEST(ProgressLine, RedrawsAtMostFourTimesASecondAndClearsAtTheEnd) {
   EXPECT_EQ(pipe.drain(), "");
 }
 
+TEST(ProgressLine, ShowsAnInstrumentIdsControlBytesEscaped) {
+  Pipe pipe;
+  testing::TestEnv env;
+  ProgressLine line(env, pipe.fds[1]);
+  line.sweepStarting(1);
+  // A title change, a colour change, a C1 control and a stray byte from a hostile exchange.
+  line.downloadStarting(0, "X\x1b]0;pwned\x07\x1b[31mY\xC2\x9b\xE9-USDT-SWAP", "1m");
+  const std::string text = line.text();
+  EXPECT_EQ(text.substr(0, text.find(" | ")),
+            "fennick: 0/1 symbols X\\x1b]0;pwned\\x07\\x1b[31mY\\u009b\\xe9-USDT-SWAP 1m");
+  const std::string drawn = pipe.drain();
+  // Only the line's own clearing sequence reaches the terminal.
+  EXPECT_EQ(std::count(drawn.begin(), drawn.end(), '\x1b'), 1) << drawn;
+  EXPECT_EQ(drawn.find('\x07'), std::string::npos);
+}
+
 }  // namespace
 }  // namespace fennick

@@ -336,6 +336,44 @@ TEST_F(SweepTest, ARecordTheWriterRefusesIsMissingWhileTheTotalsStillCountIt) {
   EXPECT_LT(static_cast<std::int64_t>(r.trades.size()), rowTrades);
 }
 
+TEST_F(SweepTest, OneFileForRowsAndTradesIsRefusedBeforeAnythingIsTouched) {
+  serveMarket(1);
+  namespace fs = std::filesystem;
+  const fs::path x = dir_ / "x.jsonl";
+  std::ofstream(x) << "previous run\n";
+  fs::create_directories(dir_ / "sub");
+  fs::create_symlink(x, dir_ / "link.jsonl");
+  fs::create_hard_link(x, dir_ / "hard.jsonl");
+  struct Case {
+    std::string out, trades;
+  };
+  const std::vector<Case> cases = {
+      {x.string(), x.string()},
+      {x.string(), (dir_ / "." / "x.jsonl").string()},
+      {(dir_ / "sub" / ".." / "x.jsonl").string(), x.string()},
+      {x.string(), (dir_ / "link.jsonl").string()},
+      {(dir_ / "hard.jsonl").string(), x.string()},
+      {(dir_ / "new.jsonl").string(), (dir_ / "sub" / ".." / "new.jsonl").string()},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.out + " / " + c.trades);
+    testing::TestEnv env;
+    const std::vector<std::string> args{"-out", c.out, "-trades-out", c.trades};
+    EXPECT_EQ(runFennick(args, env, ex_.base()), 2);
+    EXPECT_EQ(env.err(), "fennick: -out and -trades-out name the same file, " + c.out +
+                             "; give the trade file a path of its own\n");
+    EXPECT_EQ(env.out(), "");
+  }
+  EXPECT_EQ(slurp(x), "previous run\n");
+  EXPECT_FALSE(fs::exists(dir_ / "new.jsonl"));
+  EXPECT_EQ(ex_.instrumentRequests(), 0);
+
+  // A device takes both without harm: whole lines written one by one do not overwrite.
+  testing::TestEnv env;
+  const std::vector<std::string> args{"-out", "/dev/null", "-trades-out", "/dev/null"};
+  EXPECT_EQ(runFennick(args, env, ex_.base()), 0) << env.err();
+}
+
 TEST_F(SweepTest, OutputThatCannotBeWrittenIsReportedAndFailsTheRun) {
   serveMarket(1);
   if (!std::filesystem::exists("/dev/full")) GTEST_SKIP() << "no /dev/full";

@@ -9,8 +9,10 @@
 #include <variant>
 
 #include "market/envelope_decode.hpp"
+#include "market/json_repair.hpp"
 #include "support/check.hpp"
 #include "support/envelope_reference.hpp"
+#include "support/json_repair_reference.hpp"
 #include "support/json_tree.hpp"
 
 namespace fennick::fuzz {
@@ -20,7 +22,12 @@ template <class Resp, class Decode>
 bool decodeAndCompare(std::string_view body, Resp& dst, Decode decode) {
   Resp want = dst;
   const Result<void> decoded = decode(body, dst);
-  const auto tree = readFirstValue(body, market::kMaxJsonDepth);
+  // The decoders repair texts first; the reference repairs them its own way.
+  const std::optional<std::string> repaired = market::repairJsonStrings(body);
+  const std::string reference = referenceRepair(body);
+  check(repaired.value_or(std::string(body)) == reference,
+        "texts are repaired as the reference repairs them", reference);
+  const auto tree = readFirstValue(reference, market::kMaxJsonDepth);
   const bool wantOk =
       std::holds_alternative<JsonNode>(tree) && referenceDecode(std::get<JsonNode>(tree), want);
   if (!decoded) {

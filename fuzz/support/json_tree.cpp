@@ -22,9 +22,12 @@ class TreeBuilder {
 
   bool null() { return leaf(Kind::Null, {}); }
   bool boolean(bool) { return leaf(Kind::Bool, {}); }
-  bool number_integer(std::int64_t) { return leaf(Kind::Number, {}); }
-  bool number_unsigned(std::uint64_t) { return leaf(Kind::Number, {}); }
-  bool number_float(double, const std::string&) { return leaf(Kind::Number, {}); }
+  bool number_integer(std::int64_t v) { return number(static_cast<double>(v), true, v); }
+  bool number_unsigned(std::uint64_t v) {
+    const bool fits = v <= static_cast<std::uint64_t>(INT64_MAX);
+    return number(static_cast<double>(v), fits, fits ? static_cast<std::int64_t>(v) : 0);
+  }
+  bool number_float(double v, const std::string&) { return number(v, false, 0); }
   bool string(std::string& s) { return leaf(Kind::String, s); }
   bool binary(nlohmann::json::binary_t&) { return false; }
   bool start_object(std::size_t) { return open(Kind::Object); }
@@ -44,6 +47,16 @@ class TreeBuilder {
     JsonNode n;
     n.kind = kind;
     n.text = text;
+    attach(std::move(n));
+    return true;
+  }
+
+  bool number(double value, bool isInt64, std::int64_t integer) {
+    JsonNode n;
+    n.kind = Kind::Number;
+    n.number = value;
+    n.isInt64 = isInt64;
+    n.integer = integer;
     attach(std::move(n));
     return true;
   }

@@ -2,6 +2,7 @@
 // duplicates included: the ground on which the reference decoders of the fuzz targets work.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <variant>
@@ -14,7 +15,12 @@ struct JsonMember;
 struct JsonNode {
   enum class Kind { Null, Bool, Number, String, Object, Array };
   Kind kind = Kind::Null;
-  std::string text;                 // String
+  std::string text;  // String
+  // Number: its value, and whether it was written as an integer (no fraction, no exponent) that
+  // fits a signed 64-bit integer, then also as that integer.
+  double number = 0;
+  bool isInt64 = false;
+  std::int64_t integer = 0;
   std::vector<JsonMember> members;  // Object, in body order
   std::vector<JsonNode> items;      // Array
 };

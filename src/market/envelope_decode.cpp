@@ -3,6 +3,8 @@
 // one policy per kind of `data` entry: instrument objects or candle rows.
 #include "market/envelope_decode.hpp"
 
+#include "market/json_repair.hpp"
+
 #include <nlohmann/json.hpp>
 
 #include <cstdint>
@@ -352,9 +354,12 @@ class EnvelopeDecoder {
   int skip_ = 0;  // open objects and lists of the value being skipped
 };
 
-// Runs the decoder over the first JSON value of `body`; the text after it is not read.
+// Runs the decoder over the first JSON value of `body`; the text after it is not read. Texts
+// the reader would refuse for their encoding are repaired first.
 template <class Resp, class Entries>
-Result<void> decode(std::string_view body, Resp& dst) {
+Result<void> decode(std::string_view original, Resp& dst) {
+  const std::optional<std::string> repaired = repairJsonStrings(original);
+  const std::string_view body = repaired ? std::string_view(*repaired) : original;
   EnvelopeDecoder<Resp, Entries> d(dst);
   try {
     const bool ok = nlohmann::json::sax_parse(body.data(), body.data() + body.size(), &d,

@@ -5,6 +5,9 @@
 #include <curl/curl.h>
 #include <fmt/format.h>
 
+#include <algorithm>
+#include <optional>
+#include <string_view>
 #include <utility>
 
 namespace fennick::market {
@@ -31,21 +34,29 @@ bool isSuccess(long status) {
   return status >= 200 && status <= 299;
 }
 
-// Collects the body of the final response of one request.
+// Collects the body of one response. A redirect's body is counted but not kept.
 struct BodySink {
   CURL* curl = nullptr;
   std::optional<std::size_t> errorBodyLimit;
   std::size_t maxBody = 0;
   std::string body;
   bool started = false;
+  bool redirecting = false;  // a 3xx answer with a place to go: its body is passed over
+  std::size_t passedOver = 0;
   std::size_t limit = 0;
   bool cutIsFine = false;  // stopping at `limit` ends the read, it does not fail it
   bool stoppedAtLimit = false;
   bool tooLarge = false;
 };
 
-// libcurl hands over only the body of the response it does not follow, so the status read here
-// is the final one.
+bool isRedirect(CURL* curl) {
+  long status = 0;
+  char* location = nullptr;
+  curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &status);
+  curl_easy_getinfo(curl, CURLINFO_REDIRECT_URL, &location);
+  return status >= 300 && status <= 399 && location != nullptr;
+}
+
 std::size_t writeBody(char* data, std::size_t size, std::size_t count, void* user) {
   auto& sink = *static_cast<BodySink*>(user);
   const std::size_t len = size * count;
@@ -53,8 +64,15 @@ std::size_t writeBody(char* data, std::size_t size, std::size_t count, void* use
     sink.started = true;
     long status = 0;
     curl_easy_getinfo(sink.curl, CURLINFO_RESPONSE_CODE, &status);
+    sink.redirecting = isRedirect(sink.curl);
     sink.cutIsFine = sink.errorBodyLimit.has_value() && !isSuccess(status);
     sink.limit = sink.cutIsFine ? std::min(*sink.errorBodyLimit, sink.maxBody) : sink.maxBody;
+  }
+  if (sink.redirecting) {
+    sink.passedOver += len;
+    if (sink.passedOver <= sink.maxBody) return len;
+    sink.tooLarge = true;
+    return 0;
   }
   const std::size_t room = sink.limit - sink.body.size();
   if (len <= room) {
@@ -91,10 +109,8 @@ HttpClient::HttpClient(std::chrono::milliseconds timeout)
   setOpt(h.curl, h.setupError, CURLOPT_USERAGENT, kUserAgent, "CURLOPT_USERAGENT");
   setOpt(h.curl, h.setupError, CURLOPT_NOSIGNAL, 1L, "CURLOPT_NOSIGNAL");
   setOpt(h.curl, h.setupError, CURLOPT_PROTOCOLS_STR, "http,https", "CURLOPT_PROTOCOLS_STR");
-  setOpt(h.curl, h.setupError, CURLOPT_FOLLOWLOCATION, 1L, "CURLOPT_FOLLOWLOCATION");
-  setOpt(h.curl, h.setupError, CURLOPT_MAXREDIRS, kMaxRedirects, "CURLOPT_MAXREDIRS");
-  setOpt(h.curl, h.setupError, CURLOPT_REDIR_PROTOCOLS_STR, "http,https",
-         "CURLOPT_REDIR_PROTOCOLS_STR");
+  // Redirects are followed here, one hop at a time, and only within the address's own origin.
+  setOpt(h.curl, h.setupError, CURLOPT_FOLLOWLOCATION, 0L, "CURLOPT_FOLLOWLOCATION");
   setOpt(h.curl, h.setupError, CURLOPT_SSL_VERIFYPEER, 1L, "CURLOPT_SSL_VERIFYPEER");
   setOpt(h.curl, h.setupError, CURLOPT_SSL_VERIFYHOST, 2L, "CURLOPT_SSL_VERIFYHOST");
   // Empty text: offer every encoding this libcurl decodes and decode the body transparently.
@@ -106,6 +122,42 @@ HttpClient::~HttpClient() = default;
 HttpClient::HttpClient(HttpClient&&) noexcept = default;
 HttpClient& HttpClient::operator=(HttpClient&&) noexcept = default;
 
+namespace {
+
+// The scheme, host and port of an address, lower-cased, the port filled in from the scheme.
+std::optional<std::string> originOf(const std::string& address) {
+  CURLU* u = curl_url();
+  if (!u) return std::nullopt;
+  std::optional<std::string> origin;
+  if (curl_url_set(u, CURLUPART_URL, address.c_str(), 0) == CURLUE_OK) {
+    char* scheme = nullptr;
+    char* host = nullptr;
+    char* port = nullptr;
+    if (curl_url_get(u, CURLUPART_SCHEME, &scheme, 0) == CURLUE_OK &&
+        curl_url_get(u, CURLUPART_HOST, &host, 0) == CURLUE_OK &&
+        curl_url_get(u, CURLUPART_PORT, &port, CURLU_DEFAULT_PORT) == CURLUE_OK) {
+      std::string text = fmt::format("{}://{}:{}", scheme, host, port);
+      std::transform(text.begin(), text.end(), text.begin(),
+                     [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+      origin = std::move(text);
+    }
+    curl_free(scheme);
+    curl_free(host);
+    curl_free(port);
+  }
+  curl_url_cleanup(u);
+  return origin;
+}
+
+// A place named by the server, shown in an error text: at most a few hundred bytes of it.
+std::string quoted(std::string_view place) {
+  constexpr std::size_t kShown = 200;
+  if (place.size() <= kShown) return fmt::format("\"{}\"", place);
+  return fmt::format("\"{}...\"", place.substr(0, kShown));
+}
+
+}  // namespace
+
 Result<HttpResponse> HttpClient::get(const std::string& url, const GetOptions& opts) {
   auto failed = [&url](std::string_view reason) {
     return fail(fmt::format("GET \"{}\": {}", url, reason));
@@ -114,36 +166,61 @@ Result<HttpResponse> HttpClient::get(const std::string& url, const GetOptions& o
   Handle& h = *handle_;
   if (!h.setupError.empty()) return failed(h.setupError);
 
+  // One time limit for the whole request, redirects included.
   const std::chrono::milliseconds limit = opts.deadline.count() > 0 ? opts.deadline : timeout_;
-  BodySink sink;
-  sink.curl = h.curl;
-  sink.errorBodyLimit = opts.errorBodyLimit;
-  sink.maxBody = opts.maxBodyBytes;
-  char errbuf[CURL_ERROR_SIZE] = {};
+  const auto started = std::chrono::steady_clock::now();
+  std::string target = url;
+  for (long hop = 0;; ++hop) {
+    long timeoutMs = 0;  // none
+    if (limit.count() > 0) {
+      const auto spent = std::chrono::duration_cast<std::chrono::milliseconds>(
+          std::chrono::steady_clock::now() - started);
+      timeoutMs = std::max<long>(1, static_cast<long>((limit - spent).count()));
+    }
+    BodySink sink;
+    sink.curl = h.curl;
+    sink.errorBodyLimit = opts.errorBodyLimit;
+    sink.maxBody = opts.maxBodyBytes;
+    char errbuf[CURL_ERROR_SIZE] = {};
 
-  setOpt(h.curl, h.setupError, CURLOPT_URL, url.c_str(), "CURLOPT_URL");
-  setOpt(h.curl, h.setupError, CURLOPT_TIMEOUT_MS, static_cast<long>(limit.count()),
-         "CURLOPT_TIMEOUT_MS");
-  setOpt(h.curl, h.setupError, CURLOPT_WRITEDATA, static_cast<void*>(&sink), "CURLOPT_WRITEDATA");
-  setOpt(h.curl, h.setupError, CURLOPT_ERRORBUFFER, errbuf, "CURLOPT_ERRORBUFFER");
-  const CURLcode rc = h.setupError.empty() ? curl_easy_perform(h.curl) : CURLE_OK;
-  // The handle outlives this call: it must not keep pointers into this frame.
-  curl_easy_setopt(h.curl, CURLOPT_ERRORBUFFER, static_cast<char*>(nullptr));
-  curl_easy_setopt(h.curl, CURLOPT_WRITEDATA, static_cast<void*>(nullptr));
-  if (!h.setupError.empty()) return failed(std::exchange(h.setupError, std::string()));
+    setOpt(h.curl, h.setupError, CURLOPT_URL, target.c_str(), "CURLOPT_URL");
+    setOpt(h.curl, h.setupError, CURLOPT_TIMEOUT_MS, timeoutMs, "CURLOPT_TIMEOUT_MS");
+    setOpt(h.curl, h.setupError, CURLOPT_WRITEDATA, static_cast<void*>(&sink), "CURLOPT_WRITEDATA");
+    setOpt(h.curl, h.setupError, CURLOPT_ERRORBUFFER, errbuf, "CURLOPT_ERRORBUFFER");
+    const CURLcode rc = h.setupError.empty() ? curl_easy_perform(h.curl) : CURLE_OK;
+    // The handle outlives this call: it must not keep pointers into this frame.
+    curl_easy_setopt(h.curl, CURLOPT_ERRORBUFFER, static_cast<char*>(nullptr));
+    curl_easy_setopt(h.curl, CURLOPT_WRITEDATA, static_cast<void*>(nullptr));
+    if (!h.setupError.empty()) return failed(std::exchange(h.setupError, std::string()));
 
-  long status = 0;
-  curl_easy_getinfo(h.curl, CURLINFO_RESPONSE_CODE, &status);
+    long status = 0;
+    curl_easy_getinfo(h.curl, CURLINFO_RESPONSE_CODE, &status);
 
-  if (sink.tooLarge) return failed(fmt::format("response body larger than {} bytes", sink.maxBody));
-  if (sink.stoppedAtLimit) return HttpResponse{status, std::move(sink.body)};
-  if (rc != CURLE_OK) {
-    // An unsuccessful response whose body breaks off keeps the bytes read up to then.
-    const bool unsuccessful = status != 0 && (status < 200 || status > 399);
-    if (opts.errorBodyLimit && unsuccessful) return HttpResponse{status, std::move(sink.body)};
-    return failed(errbuf[0] != '\0' ? std::string_view(errbuf) : curl_easy_strerror(rc));
+    if (sink.tooLarge) {
+      return failed(fmt::format("response body larger than {} bytes", sink.maxBody));
+    }
+    if (sink.stoppedAtLimit) return HttpResponse{status, std::move(sink.body)};
+    if (rc != CURLE_OK) {
+      // An unsuccessful response whose body breaks off keeps the bytes read up to then.
+      const bool unsuccessful = status != 0 && (status < 200 || status > 399);
+      if (opts.errorBodyLimit && unsuccessful) return HttpResponse{status, std::move(sink.body)};
+      return failed(errbuf[0] != '\0' ? std::string_view(errbuf) : curl_easy_strerror(rc));
+    }
+    char* location = nullptr;
+    curl_easy_getinfo(h.curl, CURLINFO_REDIRECT_URL, &location);
+    if (status < 300 || status > 399 || location == nullptr) {
+      return HttpResponse{status, std::move(sink.body)};
+    }
+    // A redirect: followed only to the same scheme, host and port, so that the answer still
+    // comes from the exchange and over the same protocol.
+    const std::string next = location;
+    if (hop == kMaxRedirects) return failed(fmt::format("more than {} redirects", kMaxRedirects));
+    const auto from = originOf(url);
+    if (!from || originOf(next) != from) {
+      return failed("redirect to another scheme, host or port refused: " + quoted(next));
+    }
+    target = next;
   }
-  return HttpResponse{status, std::move(sink.body)};
 }
 
 Result<HttpResponse> LiveExchange::get(const std::string& url, const GetOptions& options) {

@@ -3,7 +3,10 @@
 #include "base/file.hpp"
 
 #include <fcntl.h>
+#include <signal.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
@@ -11,6 +14,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <sstream>
 #include <string>
 #include <utility>
@@ -120,6 +124,55 @@ TEST_F(FileTest, MoveAssignmentClosesTheTargetsOwnFile) {
   EXPECT_EQ(first->fd(), secondFd);
   EXPECT_EQ(first->path(), pathOf("second.jsonl"));
   EXPECT_EQ(::fcntl(firstFd, F_GETFD), -1);
+}
+
+// The checks of a forked child, whose file size limit must not touch the test process: the exit
+// status is the number of the first check that failed, 0 when all held.
+int inChildWithFileSizeLimit(rlim_t bytes, const std::function<int()>& checks) {
+  const pid_t pid = ::fork();
+  if (pid == 0) {
+    const rlimit limit{bytes, bytes};
+    ::signal(SIGXFSZ, SIG_IGN);
+    if (::setrlimit(RLIMIT_FSIZE, &limit) != 0) ::_exit(100);
+    ::_exit(checks());
+  }
+  int status = 0;
+  ::waitpid(pid, &status, 0);
+  return WIFEXITED(status) ? WEXITSTATUS(status) : 200;
+}
+
+TEST_F(FileTest, AWriteThatFailsPartWayIsCutBackOutOfTheFile) {
+  const std::string path = pathOf("rows.jsonl");
+  const std::string first = "{\"line\":1}\n";
+  const std::string second(200, 'x');  // crosses the 100-byte limit part-way
+  const int failed = inChildWithFileSizeLimit(100, [&] {
+    auto file = File::createForWriting(path);
+    if (!file) return 1;
+    if (!writeWhole(file->fd(), first, path)) return 2;
+    auto refused = writeWhole(file->fd(), second, path);
+    if (refused) return 3;
+    if (refused.error().message != "write " + path + ": File too large") return 4;
+    // The next text lands where the refused one began.
+    if (!writeWhole(file->fd(), first, path)) return 5;
+    return 0;
+  });
+  EXPECT_EQ(failed, 0);
+  EXPECT_EQ(contents(path), first + first);
+}
+
+TEST_F(FileTest, AnAppendingDescriptorIsCutBackToWhatWasThere) {
+  // Standard output appended to a log (>>): the summary either lands whole or not at all.
+  const std::string path = pathOf("summaries.log");
+  std::ofstream(path) << "earlier run\n";
+  const int failed = inChildWithFileSizeLimit(64, [&] {
+    const int fd = ::open(path.c_str(), O_WRONLY | O_APPEND);
+    if (fd < 0) return 1;
+    if (writeWhole(fd, std::string(100, 'y'), "summary")) return 2;
+    ::close(fd);
+    return 0;
+  });
+  EXPECT_EQ(failed, 0);
+  EXPECT_EQ(contents(path), "earlier run\n");
 }
 
 }  // namespace

@@ -31,6 +31,7 @@ constexpr const char* kInst = "BTC-USDT-SWAP";
 // One download against a fake exchange that answers with `replies` in turn.
 struct Download {
   CandleResult result;
+  std::string url;  // of the request
   int requests = 0;
   std::vector<std::int64_t> pauses;
 };
@@ -41,6 +42,7 @@ Download download(const std::vector<Reply>& replies) {
   Download d;
   {
     TestEnv env;
+    d.url = candlesUrl(ex.base(), kInst, "1m", 300);
     d.result = fetchOKXCandles(env, ex.base(), kInst, "1m", 300);
     d.pauses = env.pauses();
   }
@@ -200,6 +202,20 @@ TEST(FetchOKXCandles, ConnectionDroppedMidBodyIsATransportFailure) {
   EXPECT_EQ(recovered.result.error, std::nullopt);
   EXPECT_EQ(recovered.result.candles, makeCandles(100));
   EXPECT_EQ(recovered.pauses, std::vector<std::int64_t>{500});
+}
+
+TEST(FetchOKXCandles, RedirectToAnotherHostIsATransportFailureAndNothingIsReadThere) {
+  FakeExchange other;
+  other.onCandles({Reply{200, makeCandleBody(300)}});
+  const std::string elsewhere = other.base() + "/api/v5/market/candles?instId=BTC-USDT-SWAP";
+  auto d = download({Reply{302, "", "text/plain", {{"Location", elsewhere}}}});
+  EXPECT_EQ(errorText(d.result), "GET \"" + d.url +
+                                     "\": redirect to another scheme, host or port refused: \"" +
+                                     elsewhere + "\"");
+  EXPECT_TRUE(d.result.candles.empty());
+  EXPECT_EQ(d.requests, 3);
+  EXPECT_EQ(d.pauses, kAllPauses);
+  EXPECT_EQ(other.candleRequests(), 0);
 }
 
 TEST(FetchOKXCandles, BodyBeyondTheCapFails) {

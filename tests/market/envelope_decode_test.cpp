@@ -126,7 +126,16 @@ TEST(DecodeCandleResp, Table) {
        false,
        {"0", "", {}},
        "parse error"},
-      {"invalid utf-8", "{\"code\":\"\xff\"}", false, oldCandleResp(), "parse error"},
+      {"invalid utf-8 in a text is replaced",
+       "{\"code\":\"\xff\"}",
+       true,
+       {"\xEF\xBF\xBD", "old-msg", kOldRows},
+       ""},
+      {"invalid utf-8 outside a text",
+       "{\"code\":\"0\"\xff}",
+       false,
+       {"0", "old-msg", kOldRows},
+       "parse error"},
       {"bad literal", R"({"code":nul})", false, oldCandleResp(), "parse error"},
   };
   for (const CandleCase& c : cases) {

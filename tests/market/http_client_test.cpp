@@ -198,6 +198,50 @@ TEST(HttpClient, FollowsRedirectsOverHttpOnlyAndAtMostTenTimes) {
   EXPECT_EQ(multiple->status, 300);
 }
 
+TEST(HttpClient, RefusesRedirectsThatLeaveTheOrigin) {
+  FakeExchange elsewhere;
+  elsewhere.on("/target", [](const httplib::Request&) { return Reply{200, "not the exchange"}; });
+  FakeExchange ex;
+  ex.on("/target", [](const httplib::Request&) { return Reply{200, "arrived"}; });
+  const std::string port = std::to_string(ex.port());
+  struct Case {
+    std::string name;
+    std::string location;
+    bool followed;
+  };
+  const std::vector<Case> cases = {
+      {"same origin, absolute", "http://127.0.0.1:" + port + "/target", true},
+      {"same origin, relative", "/target", true},
+      {"same origin, host in capitals", "HTTP://127.0.0.1:" + port + "/target", true},
+      {"another port", elsewhere.base() + "/target", false},
+      {"another host name for the same machine", "http://localhost:" + port + "/target", false},
+      {"another scheme", "https://127.0.0.1:" + port + "/target", false},
+      {"plain http from the default port", "http://127.0.0.1/target", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ex.on("/hop", [&c](const httplib::Request&) {
+      return Reply{302, "moved", "text/plain", {{"Location", c.location}}};
+    });
+    HttpClient client;
+    GetOptions opts;
+    opts.errorBodyLimit = 200;  // as the instrument list asks
+    const std::string url = ex.base() + "/hop";
+    auto got = client.get(url, opts);
+    if (c.followed) {
+      ASSERT_TRUE(got.has_value()) << got.error();
+      EXPECT_EQ(got->body, "arrived");
+      continue;
+    }
+    ASSERT_FALSE(got.has_value());
+    EXPECT_TRUE(
+        startsWith(got.error().message,
+                   "GET \"" + url + "\": redirect to another scheme, host or port refused: "))
+        << got.error();
+  }
+  EXPECT_EQ(elsewhere.requestCount("/target"), 0);
+}
+
 TEST(HttpClient, TransportFailureNamesTheRequestAndKeepsTheReason) {
   const std::string url = closedBase() + "/api/v5/public/instruments?instType=SWAP";
   HttpClient client;

@@ -201,6 +201,24 @@ TEST(FetchInstruments, ConnectionDroppedEveryTimeReportsTheTransportFailure) {
   EXPECT_EQ(env.pauses(), kAllPauses);
 }
 
+TEST(FetchInstruments, RedirectToAnotherHostIsRefusedAndRetried) {
+  FakeExchange other;
+  other.onInstruments({Reply{200, kTwoEntries}});
+  FakeExchange ex;
+  const std::string elsewhere = other.base() + "/api/v5/public/instruments?instType=SWAP";
+  ex.onInstruments({Reply{301, "", "text/plain", {{"Location", elsewhere}}}});
+  TestEnv env;
+  auto got = fetchInstruments(env, ex.base());
+  ASSERT_FALSE(got.has_value());
+  EXPECT_EQ(got.error().message, "GET \"" + ex.base() +
+                                     "/api/v5/public/instruments?instType=SWAP\": redirect to "
+                                     "another scheme, host or port refused: \"" +
+                                     elsewhere + "\"");
+  EXPECT_EQ(ex.instrumentRequests(), 3);
+  EXPECT_EQ(other.instrumentRequests(), 0);
+  EXPECT_EQ(env.pauses(), kAllPauses);
+}
+
 TEST(GetJSON, DestinationHoldsWhatTheAttemptsDecoded) {
   FakeExchange ex;
   ex.on("/doc", replySequence({Reply{200, R"({"code":"7","msg":"first","data":[)" + kBtcEntry +

@@ -166,5 +166,96 @@ TEST_F(ProcessTest, StatusLineOnATerminalLeavesStdoutAndFilesUnchanged) {
   EXPECT_EQ(rowsOf(ttyOut), rowsOf(plainOut));
 }
 
+// Every line of a file is a whole JSON object and the file ends with a line feed.
+::testing::AssertionResult wholeLines(const std::filesystem::path& p) {
+  const std::string text = slurp(p);
+  if (!text.empty() && text.back() != '\n')
+    return ::testing::AssertionFailure() << "torn last line";
+  std::size_t at = 0;
+  for (std::size_t nl; (nl = text.find('\n', at)) != std::string::npos; at = nl + 1) {
+    const auto line = nlohmann::json::parse(text.substr(at, nl - at), nullptr, false);
+    if (!line.is_object())
+      return ::testing::AssertionFailure() << "not a record: " << text.substr(at, nl - at);
+  }
+  return ::testing::AssertionSuccess();
+}
+
+TEST_F(ProcessTest, WithStandardOutputClosedTheSummaryStaysOutOfTheMainFile) {
+  serveMarket(1);
+  const auto out = dir_ / "main.jsonl";
+  const auto r =
+      runChild("/bin/sh", {"-c", "exec \"$0\" -out \"$1\" >&-", FENNICK_UNDER_TEST, out.string()},
+               envFor(ex_.base()));
+  EXPECT_EQ(r.exitCode, 0) << r.err;
+  EXPECT_TRUE(wholeLines(out));
+  const std::string rows = slurp(out);
+  EXPECT_EQ(std::count(rows.begin(), rows.end(), '\n'), 168);
+  EXPECT_EQ(rows.find("\"symbols\""), std::string::npos) << "the summary went into the file";
+}
+
+TEST_F(ProcessTest, OutputToStandardOutputEndsWhenTheReaderGoes) {
+  // The rows of three symbols are far more than a pipe holds; the reader takes one line and
+  // leaves. A writer that also held the pipe open for reading would wait until `timeout` ends
+  // it (status 124); this one ends on the broken pipe: killed by SIGPIPE (status 141), or, where
+  // SIGPIPE is ignored, with the failed write reported (status 1).
+  serveMarket(3);
+  const auto r =
+      runChild("/bin/sh",
+               {"-c", "{ timeout 20 \"$0\" -out /dev/stdout; echo \"status $?\" >&2; } | head -n 1",
+                FENNICK_UNDER_TEST},
+               envFor(ex_.base()));
+  EXPECT_EQ(r.exitCode, 0) << r.err;
+  EXPECT_TRUE(r.err == "status 141\n" ||
+              r.err == "fennick: write /dev/stdout: Broken pipe\nstatus 1\n")
+      << r.err;
+  ASSERT_NE(r.out.find('\n'), std::string::npos);
+  EXPECT_TRUE(nlohmann::json::parse(r.out.substr(0, r.out.find('\n'))).is_object());
+}
+
+TEST_F(ProcessTest, BeyondTheFileSizeLimitFilesKeepWholeLinesAndTheRunReportsIt) {
+  serveMarket(2);
+  const auto rows = dir_ / "rows.jsonl";
+  const auto trades = dir_ / "trades.jsonl";
+  // 40 blocks of 512 bytes: the limit falls in the middle of some line of each file.
+  const auto r = runChild("/bin/sh",
+                          {"-c", "ulimit -f 40; exec \"$0\" -out \"$1\" -trades-out \"$2\"",
+                           FENNICK_UNDER_TEST, rows.string(), trades.string()},
+                          envFor(ex_.base()));
+  EXPECT_EQ(r.exitCode, 1) << r.err;
+  EXPECT_NE(r.err.find("fennick: write " + rows.string() + ": File too large"), std::string::npos)
+      << r.err;
+  EXPECT_EQ(nlohmann::json::parse(r.out)["combos"], 2 * 168) << "the run goes on to its summary";
+  EXPECT_TRUE(wholeLines(rows));
+  EXPECT_TRUE(wholeLines(trades));
+  EXPECT_LE(std::filesystem::file_size(rows), 40u * 512u);
+  EXPECT_GT(std::filesystem::file_size(rows), 30u * 512u);
+}
+
+TEST_F(ProcessTest, AFailedInstrumentListReachesATerminalEscaped) {
+  // The exchange's message holds a title change and a colour change.
+  ex_.onInstruments(std::vector<Reply>{
+      Reply(200, R"({"code":"1","msg":"\u001b]0;pwned\u0007\u001b[31mred","data":[]})")});
+  const std::string raw = "fetch instruments failed: okx code=1 msg=\x1b]0;pwned\x07\x1b[31mred\n";
+  const auto toFile =
+      runChild(FENNICK_UNDER_TEST, {"-out", (dir_ / "a.jsonl").string()}, envFor(ex_.base()));
+  EXPECT_EQ(toFile.exitCode, 2);
+  EXPECT_EQ(toFile.err, raw) << "redirected standard error keeps the bytes";
+
+  int master = -1;
+  int slave = -1;
+  ASSERT_EQ(::openpty(&master, &slave, nullptr, nullptr, nullptr), 0);
+  const auto toTerminal = runChild(FENNICK_UNDER_TEST, {"-out", (dir_ / "b.jsonl").string()},
+                                   envFor(ex_.base()), slave);
+  ::close(slave);
+  std::string screen;
+  ::fcntl(master, F_SETFL, O_NONBLOCK);
+  char buf[4096];
+  for (ssize_t n; (n = ::read(master, buf, sizeof buf)) > 0;) screen.append(buf, n);
+  ::close(master);
+  EXPECT_EQ(toTerminal.exitCode, 2);
+  EXPECT_NE(screen.find("msg=\\x1b]0;pwned\\x07\\x1b[31mred"), std::string::npos) << screen;
+  EXPECT_EQ(screen.find('\x07'), std::string::npos);
+}
+
 }  // namespace
 }  // namespace fennick
