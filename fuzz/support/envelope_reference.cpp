@@ -46,13 +46,9 @@ bool candleRow(const JsonNode& v, market::CandleRow& out) {
   if (v.kind == Kind::Null) return true;
   if (v.kind != Kind::Array) return false;
   for (const JsonNode& item : v.items) {
-    if (item.kind == Kind::Null) {
-      out.emplace_back();
-    } else if (item.kind == Kind::String) {
-      out.push_back(item.text);
-    } else {
-      return false;
-    }
+    if (item.kind != Kind::Null && item.kind != Kind::String) return false;
+    if (out.size() == market::kMaxCandleRowElements) continue;  // checked, not kept
+    out.push_back(item.kind == Kind::String ? item.text : std::string());
   }
   return true;
 }

@@ -146,6 +146,7 @@ class CandleRows {
       return add(CandleRow());  // a null row is an empty row
     }
     if (k != JsonKind::String && k != JsonKind::Null) return notAnElement(k);
+    if (row_.size() == kMaxCandleRowElements) return next();  // checked, and passed over
     if (row_.capacity() == 0) row_.reserve(kUsualRowLength);  // only rows with elements take room
     if (k == JsonKind::String) {
       row_.push_back(*s);  // a copy leaves the reader its grown buffer

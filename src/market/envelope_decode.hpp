@@ -17,6 +17,9 @@ inline constexpr int kMaxJsonDepth = 256;
 // these fails the decoding, so a hostile answer cannot fill the memory with empty entries.
 inline constexpr std::size_t kMaxInstrumentEntries = 20000;
 inline constexpr std::size_t kMaxCandleRows = 10000;
+// A candle row keeps its first nine elements (the exchange's row; the series reads six); the
+// rest are checked like the others and passed over.
+inline constexpr std::size_t kMaxCandleRowElements = 9;
 
 // Both decoders follow the same rules. Keys the record does not name are ignored at every level;
 // a missing key leaves its field as it was; a named field must be a JSON string, and null leaves
@@ -26,7 +29,7 @@ inline constexpr std::size_t kMaxCandleRows = 10000;
 Result<void> decodeInstrumentResp(std::string_view body, InstrumentResp& dst);
 
 // A candle row is a list whose elements are all strings (null reads as empty text); an element
-// of any other kind fails the whole decoding.
+// of any other kind fails the whole decoding. A row keeps at most its first nine elements.
 Result<void> decodeCandleResp(std::string_view body, CandleResp& dst);
 
 }  // namespace fennick::market
