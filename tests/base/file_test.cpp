@@ -19,6 +19,8 @@
 #include <string>
 #include <utility>
 
+#include "support/scratch_dir.hpp"
+
 namespace fennick {
 namespace {
 
@@ -26,26 +28,10 @@ namespace fs = std::filesystem;
 
 class FileTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    std::string pattern = (fs::temp_directory_path() / "fennick-file-XXXXXX").string();
-    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-    dir_ = pattern;
-  }
-  void TearDown() override {
-    std::error_code ec;
-    fs::remove_all(dir_, ec);
-  }
+  std::string pathOf(const std::string& name) const { return dir_.pathOf(name); }
+  static std::string contents(const std::string& path) { return testing::slurp(path); }
 
-  std::string pathOf(const std::string& name) const { return (dir_ / name).string(); }
-
-  static std::string contents(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-  }
-
-  fs::path dir_;
+  testing::ScratchDir dir_;
 };
 
 TEST_F(FileTest, CreateMakesAnEmptyWriteOnlyFile) {

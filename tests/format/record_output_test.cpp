@@ -17,6 +17,7 @@
 #include "base/file.hpp"
 #include "format/record_json.hpp"
 #include "format/record_output.hpp"
+#include "support/scratch_dir.hpp"
 
 namespace fennick {
 namespace {
@@ -27,26 +28,10 @@ constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 
 class OutputWriting : public ::testing::Test {
  protected:
-  void SetUp() override {
-    std::string pattern = (fs::temp_directory_path() / "fennick-output-XXXXXX").string();
-    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-    dir_ = pattern;
-  }
-  void TearDown() override {
-    std::error_code ec;
-    fs::remove_all(dir_, ec);
-  }
+  std::string pathOf(const std::string& name) const { return dir_.pathOf(name); }
+  static std::string contents(const std::string& path) { return testing::slurp(path); }
 
-  std::string pathOf(const std::string& name) const { return (dir_ / name).string(); }
-
-  static std::string contents(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-  }
-
-  fs::path dir_;
+  testing::ScratchDir dir_;
 };
 
 // A descriptor that is closed at the end of a test.

@@ -26,6 +26,22 @@ std::string slurp(const std::filesystem::path& p) {
   return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
+// Runs fennick with standard error on a pseudo-terminal; `screen` receives what it drew there.
+testing::ChildResult runOnTerminal(const std::vector<std::string>& args,
+                                   const std::map<std::string, std::string>& env,
+                                   std::string& screen) {
+  int master = -1;
+  int slave = -1;
+  EXPECT_EQ(::openpty(&master, &slave, nullptr, nullptr, nullptr), 0);
+  const auto r = runChild(FENNICK_UNDER_TEST, args, env, slave);
+  ::close(slave);
+  ::fcntl(master, F_SETFL, O_NONBLOCK);
+  char buf[4096];
+  for (ssize_t n; (n = ::read(master, buf, sizeof buf)) > 0;) screen.append(buf, n);
+  ::close(master);
+  return r;
+}
+
 class ProcessTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -126,18 +142,9 @@ TEST_F(ProcessTest, StatusLineOnATerminalLeavesStdoutAndFilesUnchanged) {
   const auto plain = runChild(FENNICK_UNDER_TEST, {"-out", plainOut.string()}, envFor(ex_.base()));
   ASSERT_EQ(plain.exitCode, 0);
 
-  int master = -1;
-  int slave = -1;
-  ASSERT_EQ(::openpty(&master, &slave, nullptr, nullptr, nullptr), 0);
   const auto ttyOut = dir_ / "tty.jsonl";
-  auto env = envFor(ex_.base());
-  const auto tty = runChild(FENNICK_UNDER_TEST, {"-out", ttyOut.string()}, env, slave);
-  ::close(slave);
   std::string screen;
-  ::fcntl(master, F_SETFL, O_NONBLOCK);
-  char buf[4096];
-  for (ssize_t n; (n = ::read(master, buf, sizeof buf)) > 0;) screen.append(buf, n);
-  ::close(master);
+  const auto tty = runOnTerminal({"-out", ttyOut.string()}, envFor(ex_.base()), screen);
 
   ASSERT_EQ(tty.exitCode, 0);
   EXPECT_NE(screen.find("symbols"), std::string::npos) << screen;
@@ -241,17 +248,9 @@ TEST_F(ProcessTest, AFailedInstrumentListReachesATerminalEscaped) {
   EXPECT_EQ(toFile.exitCode, 2);
   EXPECT_EQ(toFile.err, raw) << "redirected standard error keeps the bytes";
 
-  int master = -1;
-  int slave = -1;
-  ASSERT_EQ(::openpty(&master, &slave, nullptr, nullptr, nullptr), 0);
-  const auto toTerminal = runChild(FENNICK_UNDER_TEST, {"-out", (dir_ / "b.jsonl").string()},
-                                   envFor(ex_.base()), slave);
-  ::close(slave);
   std::string screen;
-  ::fcntl(master, F_SETFL, O_NONBLOCK);
-  char buf[4096];
-  for (ssize_t n; (n = ::read(master, buf, sizeof buf)) > 0;) screen.append(buf, n);
-  ::close(master);
+  const auto toTerminal =
+      runOnTerminal({"-out", (dir_ / "b.jsonl").string()}, envFor(ex_.base()), screen);
   EXPECT_EQ(toTerminal.exitCode, 2);
   EXPECT_NE(screen.find("msg=\\x1b]0;pwned\\x07\\x1b[31mred"), std::string::npos) << screen;
   EXPECT_EQ(screen.find('\x07'), std::string::npos);

@@ -2,6 +2,8 @@
 // and a shuffled instrument list that mixes symbols a sweep selects with ones it must refuse.
 #include "support/sweep_dataset.hpp"
 
+#include "format/grid.hpp"
+
 #include <fmt/format.h>
 #include <algorithm>
 #include <cmath>
@@ -29,14 +31,11 @@ std::uint64_t seedOf(std::string_view a, std::string_view b) {
   return h;
 }
 
+// The length of a bar, from the sweep grid; a minute for a code the grid does not have.
 std::int64_t barMillis(std::string_view bar) {
-  if (bar == "1m") return 60000;
-  if (bar == "3m") return 180000;
-  if (bar == "5m") return 300000;
-  if (bar == "15m") return 900000;
-  if (bar == "30m") return 1800000;
-  if (bar == "1H") return 3600000;
-  if (bar == "2H") return 7200000;
+  for (const IntervalBar& iv : kIntervals) {
+    if (iv.bar == bar) return iv.ms;
+  }
   return 60000;
 }
 
