@@ -30,7 +30,8 @@ using Kind = JsonNode::Kind;
 
 bool divergentText(std::string_view line) {
   for (std::size_t i = 0; i < line.size(); ++i) {
-    if (static_cast<unsigned char>(line[i]) >= 0x80) return true;
+    // The reference reader takes a NUL byte for the end of its input.
+    if (line[i] == '\0' || static_cast<unsigned char>(line[i]) >= 0x80) return true;
     if (i + 2 < line.size() && line[i] == '\\' && line[i + 1] == 'u' &&
         (line[i + 2] == 'd' || line[i + 2] == 'D')) {
       return true;
@@ -205,7 +206,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::string_view line(reinterpret_cast<const char*>(data), size);
   // Where the two readers differ by design only crashes and memory are checked: raw bytes that
   // are not UTF-8 and lone surrogate escapes (the report reads them, replacing what it must; the
-  // reference refuses them), numbers at the edge of the double range (each reader converts them
+  // reference refuses them), NUL bytes (the reference stops at them), numbers at the edge of the double range (each reader converts them
   // its own way), nesting near the report's limit, and keys given twice (the report reads every
   // copy in turn, the reference keeps the last).
   bool compare = !divergentText(line);

@@ -30,10 +30,10 @@ std::string_view nonFiniteName(double v) {
 }
 
 // Appends the members of `record` in schema order. The first float that cannot be written is
-// kept in `error` (with its key, prefixed by `keyPrefix`); the text is then worthless.
+// kept in `error` (naming its key, prefixed by `keyPrefix`); the text is then worthless.
 template <class R>
 void appendObject(std::string& out, const R& record, const Layout& layout,
-                  std::string_view keyPrefix, std::optional<std::string>& error) {
+                  std::string_view keyPrefix, std::optional<Error>& error) {
   out.append(layout.open);
   bool first = true;
   for (const Field<R>& f : Schema<R>::fields) {
@@ -52,8 +52,8 @@ void appendObject(std::string& out, const R& record, const Layout& layout,
       case FieldKind::Float: {
         const double v = record.*f.number;
         if (!appendJsonNumber(out, v) && !error) {
-          error = "cannot encode \"" + std::string(keyPrefix) + std::string(f.key) +
-                  "\": " + std::string(nonFiniteName(v)) + " is not a JSON number";
+          error = Error{"cannot encode \"" + std::string(keyPrefix) + std::string(f.key) +
+                        "\": " + std::string(nonFiniteName(v)) + " is not a JSON number"};
         }
         break;
       }
@@ -71,9 +71,9 @@ template <class R>
 Result<std::string> encode(const R& record, const Layout& layout, std::size_t reserve) {
   std::string out;
   out.reserve(reserve);
-  std::optional<std::string> error;
+  std::optional<Error> error;
   appendObject(out, record, layout, {}, error);
-  if (error) return fail(std::move(*error));
+  if (error) return std::unexpected(std::move(*error));
   return out;
 }
 
