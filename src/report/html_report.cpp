@@ -122,7 +122,7 @@ std::string renderHtml(const ReportModel& m) {
   appendIntro(out, m);
   appendHeatmaps(out, m);
 
-  out += "<section id=\"leaderboard\">\n<h2>Leaderboard: combinations by total realized ROI</h2>\n";
+  out += "<section id=\"leaderboard\">\n<h2>Leaderboard</h2>\n";
   if (m.hasTrades) {
     out += fmt::format(
         "<p class=\"meta\">Net ROI charges every trade {} ROI points: a fee of {} % of the "
@@ -131,9 +131,8 @@ std::string renderHtml(const ReportModel& m) {
         "Profit factor is gross gains / gross losses; inf means no losing trade.</p>\n",
         fixed(m.feeRoi), html(fmt::format("{}", m.feePct)));
   }
-  out += "<div class=\"scroll\">\n";
   appendLeaderboardTable(out, m);
-  out += "</div>\n</section>\n";
+  out += "</section>\n";
 
   out += "<section id=\"best-per-interval\">\n<h2>Best combination per interval</h2>\n";
   appendBestPerIntervalTable(out, m);

@@ -113,7 +113,8 @@ TEST(HtmlInBrowser, RendersHeatmapsWithoutConsoleErrors) {
       resources: performance.getEntriesByType('resource').length,
       exitBars: document.querySelectorAll('svg.exit-reasons rect.bar').length,
       holdBars: document.querySelectorAll('svg.hold-times rect.bar').length,
-      leaderboardRows: document.querySelectorAll('table.leaderboard tbody tr').length,
+      leaderboardRows: document.querySelectorAll('table.leaderboard tbody tr').length +
+          document.querySelectorAll('table.too-few tbody tr').length,
       failureRows: document.querySelectorAll('table.failures tbody tr').length,
       injected: document.querySelectorAll('svg[onload], script').length,
     };)");

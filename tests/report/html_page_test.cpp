@@ -23,8 +23,9 @@ std::size_t count(const std::string& text, const std::string& what) {
 std::string pageOf(const std::string& rows, const std::optional<std::string>& trades) {
   ScratchDir dir;
   const std::string rowsPath = dir.write("sweep.jsonl", rows);
-  std::vector<std::string> args;
-  if (trades) args = {"--trades", dir.write("trades.jsonl", *trades)};
+  // The hand-made sweep has few trades: two trades are enough to be ranked here.
+  std::vector<std::string> args{"--min-trades", "2"};
+  if (trades) args.insert(args.end(), {"--trades", dir.write("trades.jsonl", *trades)});
   const std::string page = (dir.path() / "report.html").string();
   args.insert(args.end(), {"--html", page, rowsPath});
   const ReportOutcome r = testing::report(args);
@@ -121,8 +122,8 @@ TEST(HtmlPage, ListsLeaderboardFailuresTotalsAndBadLines) {
       count(page.substr(page.find("<table class=\"leaderboard\">")), "</tr>") -
           count(page.substr(page.find("</table>", page.find("<table class=\"leaderboard\">"))),
                 "</tr>"),
-      5u)
-      << "a header and four combinations";
+      3u)
+      << "a header and two results";
   EXPECT_NE(page.find("<td class=\"num\">inf</td>"), std::string::npos)
       << "profit factor without losses";
   EXPECT_NE(page.find("<td class=\"err\">http 429 Too Many Requests</td>"), std::string::npos);

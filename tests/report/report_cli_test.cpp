@@ -117,7 +117,7 @@ TEST(ReportCli, EmptyFileGivesAnEmptyReportAndExitZero) {
   EXPECT_EQ(r.exitCode, 0);
   EXPECT_EQ(r.err, "");
   EXPECT_NE(r.out.find("0 combination rows, 0 failed downloads"), std::string::npos) << r.out;
-  EXPECT_NE(r.out.find("Leaderboard: no combination rows"), std::string::npos);
+  EXPECT_NE(r.out.find("Leaderboard: no result with at least 20 trades"), std::string::npos);
 }
 
 TEST(ReportCli, HelpStatesTheFeeApproximation) {
