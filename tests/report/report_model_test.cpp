@@ -33,6 +33,13 @@ int combo(std::string_view strategy, std::string_view interval, double threshold
       {*strategyIndex(strategy), *intervalIndex(interval), *thresholdIndex(threshold)});
 }
 
+ModelSettings settingsWith(std::int64_t minTrades, double feePct = kDefaultFeePct) {
+  ModelSettings s;
+  s.minTrades = minTrades;
+  s.feePct = feePct;
+  return s;
+}
+
 ReportModel modelOf(const std::vector<std::string>& mainTexts,
                     const std::vector<std::string>& tradeTexts, ModelSettings settings = {}) {
   ScratchDir dir;
@@ -83,7 +90,7 @@ ResultLine single(int c) {
 }
 
 TEST(ReportModel, RanksByTotalRoiWithTiesInGridOrder) {
-  const ReportModel m = modelOf({handMadeRows()}, {}, {.minTrades = 1});
+  const ReportModel m = modelOf({handMadeRows()}, {}, settingsWith(1));
   EXPECT_EQ(m.rank, RankBy::kGross) << "without trade files";
   EXPECT_EQ(m.ranked, (std::vector<ResultLine>{single(combo(kS2b, "1m", 0.5)),
                                                single(combo(kS1b, "1m", 0.05)),
@@ -240,7 +247,8 @@ TEST(ReportModel, FeeIsTwoSidesAtLeverageFive) {
   };
   for (const Case& c : {Case{0.05, 0.5}, Case{0.02, 0.2}, Case{0, 0}, Case{0.1, 1}}) {
     EXPECT_DOUBLE_EQ(roundTripFeeRoi(c.feePct), c.perTrade);
-    const ReportModel m = modelOf({handMadeRows()}, {handMadeTrades()}, {.feePct = c.feePct});
+    const ReportModel m =
+        modelOf({handMadeRows()}, {handMadeTrades()}, settingsWith(kDefaultMinTrades, c.feePct));
     EXPECT_EQ(m.comboTrades[static_cast<std::size_t>(combo(kS1b, "1m", 0.05))].netRoi,
               round2(6.25 - 6 * roundTripFeeRoi(c.feePct)));
   }
