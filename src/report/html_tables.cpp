@@ -9,6 +9,7 @@
 #include "base/display_text.hpp"
 #include "base/rounding.hpp"
 #include "report/number_text.hpp"
+#include "report/time_text.hpp"
 
 namespace fennick::report {
 
@@ -164,6 +165,36 @@ void appendBestPerIntervalTable(std::string& out, const ReportModel& m) {
   out += "</tbody></table></div>\n";
 }
 
+void appendWindowTable(std::string& out, const ReportModel& m) {
+  const bool any = std::any_of(m.windows.begin(), m.windows.end(),
+                               [](const IntervalWindow& w) { return w.candles || w.trades; });
+  if (!any) {
+    out += m.hasTrades ? "<p>No trades to tell the window.</p>\n"
+                       : "<p>Unknown without trade files (--trades).</p>\n";
+    return;
+  }
+  out += "<div class=\"scroll\"><table class=\"window\"><thead><tr>";
+  for (std::string_view h : {"interval", "from (UTC)", "to (UTC)", "length", "from what"})
+    th(out, h);
+  out += "</tr></thead><tbody>\n";
+  for (int i = 0; i < kIntervalCount; ++i) {
+    const IntervalWindow& w = m.windows[static_cast<std::size_t>(i)];
+    const auto& span = w.candles ? w.candles : w.trades;
+    out += "<tr>";
+    td(out, intervalLabel(i));
+    if (!span) {
+      out += "<td colspan=\"4\">no trades</td></tr>\n";
+      continue;
+    }
+    td(out, utcMinuteText(span->firstMs), "keep");
+    td(out, utcMinuteText(span->lastMs), "keep");
+    td(out, durationText(span->lastMs - span->firstMs), "keep");
+    td(out, w.candles ? "first to last candle" : "first entry to last exit");
+    out += "</tr>\n";
+  }
+  out += "</tbody></table></div>\n";
+}
+
 void appendFailureTable(std::string& out, const ReportModel& m) {
   if (m.failures.empty()) {
     out += "<p>No failed downloads.</p>\n";
@@ -179,7 +210,7 @@ void appendFailureTable(std::string& out, const ReportModel& m) {
         " {symbol} and {bar} in a text stand for the symbol and bar code of each failed request.";
   }
   out += "</p>\n";
-  out += "<table class=\"failures\"><thead><tr>";
+  out += "<div class=\"scroll\"><table class=\"failures\"><thead><tr>";
   th(out, "count", true);
   th(out, "intervals");
   th(out, "error");
@@ -196,11 +227,11 @@ void appendFailureTable(std::string& out, const ReportModel& m) {
     }
     out += "</td></tr>\n";
   }
-  out += "</tbody></table>\n";
+  out += "</tbody></table></div>\n";
 }
 
 void appendTotalsTable(std::string& out, const ReportModel& m) {
-  out += "<table class=\"totals\"><thead><tr>";
+  out += "<div class=\"scroll\"><table class=\"totals\"><thead><tr>";
   th(out, "run_at");
   th(out, "host");
   th(out, "first file");
@@ -226,11 +257,11 @@ void appendTotalsTable(std::string& out, const ReportModel& m) {
   };
   for (const RunTotals& run : m.runs) line(run, run.runAt);
   if (m.runs.size() != 1) line(m.overall, "all runs");
-  out += "</tbody></table>\n";
+  out += "</tbody></table></div>\n";
 }
 
 void appendTpLevelTable(std::string& out, const ReportModel& m) {
-  out += "<table class=\"tp-levels\"><thead><tr>";
+  out += "<div class=\"scroll\"><table class=\"tp-levels\"><thead><tr>";
   th(out, "take-profit levels reached");
   for (int s = 0; s < kStrategyCount; ++s) th(out, strategyName(s), true);
   out += "</tr></thead><tbody>\n";
@@ -243,11 +274,11 @@ void appendTpLevelTable(std::string& out, const ReportModel& m) {
     }
     out += "</tr>\n";
   }
-  out += "</tbody></table>\n";
+  out += "</tbody></table></div>\n";
 }
 
 void appendHoldSummaryTable(std::string& out, const ReportModel& m) {
-  out += "<table class=\"hold-summary\"><thead><tr>";
+  out += "<div class=\"scroll\"><table class=\"hold-summary\"><thead><tr>";
   th(out, "bars held");
   for (int s = 0; s < kStrategyCount; ++s) th(out, strategyName(s), true);
   out += "</tr></thead><tbody>\n";
@@ -266,7 +297,7 @@ void appendHoldSummaryTable(std::string& out, const ReportModel& m) {
   line("median", [](S, H h) { return fmt::format("{}", h.median); });
   line("90th percentile", [](S, H h) { return fmt::format("{}", h.p90); });
   line("longest", [](S, H h) { return fmt::format("{}", h.max); });
-  out += "</tbody></table>\n";
+  out += "</tbody></table></div>\n";
 }
 
 void appendBadLineTable(std::string& out, const ReportModel& m) {
@@ -277,7 +308,7 @@ void appendBadLineTable(std::string& out, const ReportModel& m) {
                   m.badLineCount > static_cast<std::int64_t>(m.badLines.size())
                       ? fmt::format("The first {} are listed.", m.badLines.size())
                       : std::string());
-  out += "<table class=\"bad-lines\"><thead><tr>";
+  out += "<div class=\"scroll\"><table class=\"bad-lines\"><thead><tr>";
   th(out, "file");
   th(out, "line", true);
   th(out, "reason");
@@ -290,7 +321,7 @@ void appendBadLineTable(std::string& out, const ReportModel& m) {
     appendHtml(out, b.reason);
     out += "</td></tr>\n";
   }
-  out += "</tbody></table>\n";
+  out += "</tbody></table></div>\n";
 }
 
 }  // namespace fennick::report
