@@ -38,6 +38,7 @@ CompareLine lineOf(const ReportModel& older, const ReportModel& newer, const Res
   l.newRoi = roiOf(newer, r.combo);
   l.oldRank = rankOf(older, r.combo);
   l.newRank = rankOf(newer, r.combo);
+  l.oldRows = older.combos[static_cast<std::size_t>(r.combo)].rows > 0;
   l.newRows = newer.combos[static_cast<std::size_t>(r.combo)].rows > 0;
   return l;
 }
@@ -61,9 +62,9 @@ void appendLines(std::string& out, const std::vector<CompareLine>& lines) {
     const CompareLine& l = lines[i];
     const ComboId id = comboAt(l.result.combo);
     out += fmt::format(kRow, i + 1, strategyName(id.strategy), intervalLabel(id.interval),
-                       thresholdRangeText(l.result), fixed(l.oldRoi), rankText(l.oldRank),
-                       l.newRows ? fixed(l.newRoi) : std::string("-"), rankText(l.newRank),
-                       changeText(l));
+                       thresholdRangeText(l.result), l.oldRows ? fixed(l.oldRoi) : std::string("-"),
+                       rankText(l.oldRank), l.newRows ? fixed(l.newRoi) : std::string("-"),
+                       rankText(l.newRank), changeText(l));
   }
 }
 

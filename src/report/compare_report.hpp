@@ -18,6 +18,7 @@ struct CompareLine {
   double newRoi = 0;
   std::optional<std::size_t> oldRank;  // 1-based among the side's ranked results
   std::optional<std::size_t> newRank;
+  bool oldRows = false;  // OLD has rows of the combination
   bool newRows = false;  // NEW has rows of the combination
 };
 
