@@ -95,39 +95,15 @@ void appendIntro(std::string& out, const ReportModel& m) {
 }
 
 void appendWarnings(std::string& out, const ReportModel& m) {
-  auto warn = [&](const std::string& text, const std::string& example) {
-    out += "<p class=\"warn\">";
-    appendHtml(out, text);
-    if (!example.empty()) {
+  for (const ReadWarning& w : readWarnings(m)) {
+    out += "<p class=\"warn\">Warning: ";
+    appendHtml(out, w.text);
+    if (!w.example.empty()) {
       out += " The first: <code>";
-      appendHtml(out, example);
+      appendHtml(out, w.example);
       out += "</code>";
     }
     out += "</p>\n";
-  };
-  if (m.repeatedRows > 0) {
-    warn(fmt::format("{} the same run, symbol and combination as a row read before (a file "
-                     "read twice?); each counts once.",
-                     plural(m.repeatedRows, "row repeats", "rows repeat")),
-         m.repeatExample);
-  }
-  if (m.supersededRows > 0) {
-    warn(fmt::format("{} by a newer run's row of the same symbol and combination; only the "
-                     "newest count.",
-                     plural(m.supersededRows, "row of an older run is replaced",
-                            "rows of older runs are replaced")),
-         m.supersededExample);
-  }
-  if (m.replacedTrades > 0) {
-    warn(fmt::format("{} left out: a later file or a newer run holds their symbol and "
-                     "combination.",
-                     counted(m.replacedTrades, "trade line")),
-         {});
-  }
-  if (m.otherRunTrades > 0) {
-    warn(fmt::format("{} left out: they are of another run than the rows that count.",
-                     counted(m.otherRunTrades, "trade line")),
-         {});
   }
 }
 

@@ -140,6 +140,15 @@ ReportModel buildModel(std::vector<FileStats> mainFiles, std::vector<FileStats> 
                        const RowAggregator& rows, const TradeAggregator* trades,
                        const BadLineLog& bad, const ModelSettings& settings);
 
+// A warning about what was read, in one sentence, with the first case it names (may be empty).
+struct ReadWarning {
+  std::string text;
+  std::string example;
+};
+
+// The warnings of `model`: repeated rows, rows of older runs, trades left out.
+std::vector<ReadWarning> readWarnings(const ReportModel& model);
+
 // The text of a combination: "strategy1_baseline 1m 0.05".
 std::string comboText(ComboId id);
 

@@ -75,7 +75,6 @@ std::optional<std::int64_t> runAtSeconds(std::string_view t) {
 
 RunGroups groupRuns(const RowAggregator& rows) {
   const auto& sources = rows.sources();
-  const std::size_t symbolCount = rows.symbols().size();
   std::vector<std::vector<std::uint32_t>> symbolsOf(sources.size());
   for (const StoredRow& r : rows.rows()) symbolsOf[r.source].push_back(r.symbol);
   for (const StoredError& e : rows.errors()) symbolsOf[e.source].push_back(e.symbol);
@@ -86,18 +85,22 @@ RunGroups groupRuns(const RowAggregator& rows) {
 
   RunGroups g;
   g.runOfSource.assign(sources.size(), -1);
-  std::vector<std::int64_t> latest;        // per run, its latest start
-  std::vector<std::vector<bool>> holding;  // per run, the symbols it holds
+  std::vector<std::int64_t> latest;                        // per run, its latest start
+  std::vector<std::unordered_set<std::uint32_t>> holding;  // per run, the symbols it holds
   for (std::size_t s = 0; s < sources.size(); ++s) {
     const auto start = runAtSeconds(sources[s].runAt);
     int run = -1;
-    for (std::size_t r = 0; start && r < g.shards.size() && run < 0; ++r) {
+    // The latest runs first; a few hundred at most, so many runs cost no quadratic time.
+    std::size_t looked = 0;
+    for (std::size_t r = g.shards.size(); start && r-- > 0 && run < 0 && looked < kRunsLookedAt;) {
       if (!g.start[r]) continue;
+      ++looked;
       const std::int64_t from = std::min(*g.start[r], *start);
       const std::int64_t to = std::max(latest[r], *start);
       if (to - from > kShardWindowSeconds) continue;
-      const bool disjoint = std::none_of(symbolsOf[s].begin(), symbolsOf[s].end(),
-                                         [&](std::uint32_t sym) { return holding[r][sym]; });
+      const bool disjoint =
+          std::none_of(symbolsOf[s].begin(), symbolsOf[s].end(),
+                       [&](std::uint32_t sym) { return holding[r].contains(sym); });
       if (disjoint) run = static_cast<int>(r);
     }
     if (run < 0) {
@@ -105,7 +108,7 @@ RunGroups groupRuns(const RowAggregator& rows) {
       g.shards.emplace_back();
       g.start.push_back(start);
       latest.push_back(start.value_or(0));
-      holding.emplace_back(symbolCount, false);
+      holding.emplace_back();
     }
     const auto r = static_cast<std::size_t>(run);
     g.runOfSource[s] = run;
@@ -114,7 +117,7 @@ RunGroups groupRuns(const RowAggregator& rows) {
       g.start[r] = std::min(*g.start[r], *start);
       latest[r] = std::max(latest[r], *start);
     }
-    for (std::uint32_t sym : symbolsOf[s]) holding[r][sym] = true;
+    holding[r].insert(symbolsOf[s].begin(), symbolsOf[s].end());
   }
   return g;
 }

@@ -15,6 +15,8 @@
 namespace fennick::report {
 
 inline constexpr std::int64_t kShardWindowSeconds = 300;
+// A source is matched against this many of the latest runs with a known start, at most.
+inline constexpr std::size_t kRunsLookedAt = 256;
 
 // An RFC 3339 timestamp ("2026-12-15T04:41:31Z", "2026-12-15T05:41:31.5+01:00") as seconds since
 // the epoch, fractions dropped; none for any other text.

@@ -35,11 +35,27 @@ std::vector<ResultLine> firstOf(const std::vector<ResultLine>& all, std::size_t 
   return shown;
 }
 
-// A warning of a few lines, each within the terminal's width.
-void appendWarning(std::string& out, const std::string& text, const std::string& example) {
-  out += "Warning: " + text + "\n";
-  if (!example.empty())
-    out += "         The first: " + fitWidth(terminalSafe(example), kTerminalWidth - 21) + "\n";
+// A warning, its words wrapped within the terminal's width under "Warning: ".
+void appendWarning(std::string& out, const ReadWarning& w) {
+  std::string text = w.text;
+  if (!w.example.empty()) text += " The first: " + terminalSafe(w.example);
+  constexpr std::string_view kIndent = "         ";
+  std::string line = "Warning:";
+  std::size_t from = 0;
+  while (from < text.size()) {
+    std::size_t to = text.find(' ', from);
+    if (to == std::string::npos) to = text.size();
+    const std::string_view word(text.data() + from, to - from);
+    if (displayWidth(line) + 1 + displayWidth(word) >= kTerminalWidth &&
+        line.size() > kIndent.size()) {
+      out += line + '\n';
+      line = std::string(kIndent.substr(1));
+    }
+    line += ' ';
+    line += fitWidth(word, kTerminalWidth - kIndent.size() - 1);
+    from = to + 1;
+  }
+  out += line + '\n';
 }
 
 void appendHeader(std::string& out, const ReportModel& m) {
@@ -63,34 +79,7 @@ void appendHeader(std::string& out, const ReportModel& m) {
   if (m.hasTrades) out += fmt::format(", {}", counted(m.tradeLines, "trade"));
   out += '\n';
   if (m.badLineCount > 0) out += counted(m.badLineCount, "bad line") + ", listed at the end\n";
-  if (m.repeatedRows > 0) {
-    appendWarning(out,
-                  fmt::format("{} the same run, symbol and combination as a row read\n"
-                              "         before (a file read twice?); each counts once.",
-                              plural(m.repeatedRows, "row repeats", "rows repeat")),
-                  m.repeatExample);
-  }
-  if (m.supersededRows > 0) {
-    appendWarning(out,
-                  fmt::format("{} by a newer run's row of the same symbol and\n"
-                              "         combination; only the newest count.",
-                              plural(m.supersededRows, "row of an older run is replaced",
-                                     "rows of older runs are replaced")),
-                  m.supersededExample);
-  }
-  if (m.replacedTrades > 0) {
-    appendWarning(out,
-                  fmt::format("{} left out: a later file or a newer run holds their symbol\n"
-                              "         and combination.",
-                              counted(m.replacedTrades, "trade line")),
-                  {});
-  }
-  if (m.otherRunTrades > 0) {
-    appendWarning(out,
-                  fmt::format("{} left out: they are of another run than the rows that count.",
-                              counted(m.otherRunTrades, "trade line")),
-                  {});
-  }
+  for (const ReadWarning& w : readWarnings(m)) appendWarning(out, w);
 }
 
 constexpr auto kResultRow =
