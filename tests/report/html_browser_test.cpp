@@ -178,7 +178,9 @@ TEST(HtmlInBrowser, RendersHeatmapsWithoutConsoleErrors) {
     EXPECT_LE((*fit)["pageOverflow"].get<int>(), 0) << w.window << " " << fit->dump();
     EXPECT_TRUE((*fit)["unboxed"].empty()) << fit->dump();
     EXPECT_EQ((*fit)["wide"], 0) << w.window << " " << fit->dump();
-    if (w.tablesFit) EXPECT_TRUE((*fit)["clipped"].empty()) << w.window << " " << fit->dump();
+    if (w.tablesFit) {
+      EXPECT_TRUE((*fit)["clipped"].empty()) << w.window << " " << fit->dump();
+    }
     auto shot = browser.command("GET", "/screenshot");
     ASSERT_TRUE(shot) << shot.error();
     std::ofstream(artefacts / w.png, std::ios::binary)
