@@ -1,10 +1,14 @@
-// The figures the report shows: per-combination figures of rows and trades, the ranking, the best
-// combination per interval, the fee approximation and the holding-time distribution.
+// The figures the report shows: per-combination figures of rows and trades, the confidence
+// interval of the mean trade, the orders results are ranked by, the fee approximation and the
+// holding-time distribution.
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <optional>
+#include <span>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -21,17 +25,43 @@ inline double roundTripFeeRoi(double feePctPerSide) {
   return 2 * feePctPerSide * kLeverage;
 }
 
+// How results are ordered. Every order but kGross charges the fees.
+enum class RankBy { kGross, kNet, kExpectancy, kLowerBound };
+
+// The flag value ("gross", "net", "expectancy", "lower") and what it orders by, for titles.
+std::string_view rankName(RankBy rank);
+std::string_view rankTitle(RankBy rank);
+std::optional<RankBy> rankOf(std::string_view name);
+
 struct ComboFigures {
   ComboId id;
   std::int64_t rows = 0;
   std::int64_t trades = 0;
   std::int64_t wins = 0;
   double totalRoi = 0;            // sum of the rows' realized ROI, rounded to 2 decimals
+  double netRoi = 0;              // the same less the fees of every trade, rounded to 2 decimals
   double meanRoi = 0;             // per row (symbol), rounded to 2 decimals; 0 without rows
+  double netMeanRoi = 0;          // per row, net of fees, rounded to 2 decimals; 0 without rows
   std::optional<double> winRate;  // wins / trades as a fraction; none without trades
-  double positiveShare = 0;       // share of rows with a realized ROI above 0
-  double worstDrawdown = 0;       // largest max drawdown of any row
+  std::optional<double> netPerTrade;  // the rows' net ROI / trades; none without trades
+  double positiveShare = 0;           // share of rows with a realized ROI above 0
+  double worstDrawdown = 0;           // largest max drawdown of any row
 };
+
+// A 95 % confidence interval of a mean.
+struct MeanInterval {
+  double low = 0;
+  double high = 0;
+  bool includesZero() const { return low <= 0 && high >= 0; }
+};
+
+// The 0.975 quantile of Student's t distribution with `df` degrees of freedom (df >= 1): exact to
+// 7 digits up to 30, then the Cornish-Fisher expansion around the normal quantile.
+double tQuantile975(std::int64_t df);
+
+// The Student t interval of the mean of `values`: mean +- t(0.975, n - 1) x s / sqrt(n), with s
+// the sample standard deviation; none below two values.
+std::optional<MeanInterval> meanInterval(std::span<const double> values);
 
 struct ComboTradeFigures {
   std::int64_t trades = 0;
@@ -42,17 +72,56 @@ struct ComboTradeFigures {
   std::optional<double> avgHoldBars;  // mean holding time in bars
   double netRoi = 0;                  // realized ROI less the fees of every round trip, 2 decimals
   std::optional<double> netExpectancy;  // expectancy less one round trip's fees
+  // The 95 % interval of the mean trade ROI net of fees; none below two trades.
+  std::optional<MeanInterval> netInterval;
+
+  // Whether the mean could be luck: the interval includes 0, or there is none.
+  bool mayBeLuck() const { return !netInterval || netInterval->includesZero(); }
 };
 
-ComboFigures comboFigures(ComboId id, const ComboRows& rows);
-ComboTradeFigures comboTradeFigures(const ComboTrades& trades, double feeRoi);
+// The trades of one combination, summed in reading order.
+struct ComboTrades {
+  std::int64_t trades = 0;
+  double roiSum = 0;     // realized ROI added trade by trade in reading order
+  double grossGain = 0;  // sum of the positive realized ROIs
+  double grossLoss = 0;  // sum of the negative realized ROIs, as a positive number
+  std::int64_t holdBarsSum = 0;
 
-// Combinations that have at least one row, best first: by total ROI (as rounded for display),
-// ties in grid order.
-std::vector<int> rankCombos(const std::array<ComboRows, kComboCount>& combos);
+  void add(double roi, std::int64_t holdBars);
+};
 
-// The first combination of each interval in `ranking`; none for an interval without rows.
-std::array<std::optional<int>, kIntervalCount> bestPerInterval(const std::vector<int>& ranking);
+ComboFigures comboFigures(ComboId id, const ComboRows& rows, double feeRoi);
+// `rois` are the combination's trade ROIs (gross), for the interval.
+ComboTradeFigures comboTradeFigures(const ComboTrades& trades, double feeRoi,
+                                    std::span<const double> rois = {});
+
+// One result: the combinations of one strategy and interval at neighbouring thresholds whose
+// rows are identical, shown once with the range of thresholds.
+struct ResultLine {
+  int combo = 0;          // the lowest threshold's combination
+  int lastThreshold = 0;  // the highest threshold's grid position
+
+  bool operator==(const ResultLine&) const = default;
+};
+
+// The text of a result's thresholds: "0.05", or "0.05-0.15" for a range.
+std::string thresholdRangeText(const ResultLine& r);
+
+// The figure `rank` orders by; none when the combination has nothing to order by (no trades for
+// the net figures per trade, no interval for the lower bound).
+std::optional<double> rankValue(RankBy rank, const ComboFigures& rows,
+                                const ComboTradeFigures& trades);
+
+// Results ordered best first by `value` (a missing value last), ties in grid order.
+template <class Value>
+void orderResults(std::vector<ResultLine>& results, Value value) {
+  std::stable_sort(results.begin(), results.end(), [&](const ResultLine& a, const ResultLine& b) {
+    const std::optional<double> va = value(a.combo);
+    const std::optional<double> vb = value(b.combo);
+    if (!va || !vb) return va.has_value() && !vb.has_value();
+    return *va > *vb;
+  });
+}
 
 // Failure groups by falling count, ties by error text.
 std::vector<FailureGroup> sortFailures(std::vector<FailureGroup> groups);

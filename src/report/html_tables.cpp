@@ -9,6 +9,7 @@
 #include "base/display_text.hpp"
 #include "base/rounding.hpp"
 #include "report/number_text.hpp"
+#include "report/time_text.hpp"
 
 namespace fennick::report {
 
@@ -47,68 +48,98 @@ std::string intervalsText(unsigned mask) {
   return text;
 }
 
-void comboCells(std::string& out, ComboId id) {
-  td(out, strategyName(id.strategy));
+void resultCells(std::string& out, const ResultLine& r) {
+  const ComboId id = comboAt(r.combo);
+  td(out, strategyName(id.strategy), "keep");
   td(out, intervalLabel(id.interval));
-  num(out, thresholdText(thresholdValue(id.threshold)));
+  num(out, thresholdRangeText(r));
+}
+
+std::string intervalText(const ComboTradeFigures& t) {
+  if (!t.netInterval) return "-";
+  return fmt::format("{} to {}", fixed(t.netInterval->low), fixed(t.netInterval->high));
+}
+
+void appendResultTable(std::string& out, const ReportModel& m, const std::vector<ResultLine>& rows,
+                       std::string_view cls) {
+  out += fmt::format("<div class=\"scroll\"><table class=\"{}\"><thead><tr>", cls);
+  th(out, "#", true);
+  th(out, "strategy");
+  th(out, "int.");
+  th(out, "threshold", true);
+  for (std::string_view h : {"symbols", "trades", "win rate", "total ROI", "net ROI", "mean ROI",
+                             "ROI > 0", "worst DD"}) {
+    th(out, h, true);
+  }
+  if (m.hasTrades) {
+    for (std::string_view h :
+         {"profit factor", "expectancy", "net / trade", "95% CI of net / trade", "avg bars"}) {
+      th(out, h, true);
+    }
+  }
+  out += "</tr></thead><tbody>\n";
+  for (std::size_t rank = 0; rank < rows.size(); ++rank) {
+    const auto at = static_cast<std::size_t>(rows[rank].combo);
+    const ComboFigures& f = m.combos[at];
+    const ComboTradeFigures& t = m.comboTrades[at];
+    const bool luck = m.hasTrades && t.mayBeLuck();
+    out += luck ? "<tr class=\"luck\">" : "<tr>";
+    num(out, static_cast<std::int64_t>(rank + 1));
+    resultCells(out, rows[rank]);
+    num(out, f.rows);
+    num(out, f.trades);
+    num(out, percent(f.winRate));
+    num(out, fixed(f.totalRoi), f.totalRoi);
+    num(out, fixed(f.netRoi), f.netRoi);
+    num(out, fixed(f.meanRoi), f.meanRoi);
+    num(out, percent(f.positiveShare));
+    num(out, fixed(f.worstDrawdown));
+    if (m.hasTrades) {
+      num(out, fixed(t.profitFactor));
+      num(out, fixed(t.expectancy), t.expectancy.value_or(0));
+      num(out, fixed(t.netExpectancy), t.netExpectancy.value_or(0));
+      num(out, intervalText(t) + (luck ? " *" : ""));
+      num(out, fixed(t.avgHoldBars, 1));
+    }
+    out += "</tr>\n";
+  }
+  out += "</tbody></table></div>\n";
 }
 
 }  // namespace
 
 void appendLeaderboardTable(std::string& out, const ReportModel& m) {
-  if (m.ranking.empty()) {
-    out += "<p>No combination rows.</p>\n";
-    return;
+  if (m.ranked.empty()) {
+    out += fmt::format("<p>No result with at least {}.</p>\n", counted(m.minTrades, "trade"));
+  } else {
+    appendResultTable(out, m, m.ranked, "leaderboard");
   }
-  out += "<table class=\"leaderboard\"><thead><tr>";
-  th(out, "#", true);
-  th(out, "strategy");
-  th(out, "interval");
-  th(out, "threshold", true);
-  for (std::string_view h :
-       {"symbols", "trades", "win rate", "total ROI", "mean ROI", "ROI > 0", "worst max DD"}) {
-    th(out, h, true);
+  if (!m.tooFew.empty()) {
+    out += fmt::format(
+        "<h3>Too few trades to rank: 1 to {} over all symbols</h3>\n<p class=\"meta\">These "
+        "are never called best; their figures rest on a handful of trades.</p>\n",
+        m.minTrades - 1);
+    appendResultTable(out, m, m.tooFew, "too-few");
   }
-  if (m.hasTrades) {
-    for (std::string_view h :
-         {"trade lines", "profit factor", "expectancy", "avg bars", "net ROI", "net / trade"}) {
-      th(out, h, true);
+  if (!m.noTrades.empty()) {
+    out += "<h3>Never traded in any symbol</h3>\n<p class=\"meta\">";
+    for (std::size_t i = 0; i < m.noTrades.size(); ++i) {
+      if (i > 0) out += ", ";
+      const ComboId id = comboAt(m.noTrades[i].combo);
+      appendHtml(out, fmt::format("{} {} {}", strategyName(id.strategy), intervalLabel(id.interval),
+                                  thresholdRangeText(m.noTrades[i])));
     }
+    out += "</p>\n";
   }
-  out += "</tr></thead><tbody>\n";
-  for (std::size_t rank = 0; rank < m.ranking.size(); ++rank) {
-    const ComboFigures& f = m.combos[static_cast<std::size_t>(m.ranking[rank])];
-    out += "<tr>";
-    num(out, static_cast<std::int64_t>(rank + 1));
-    comboCells(out, f.id);
-    num(out, f.rows);
-    num(out, f.trades);
-    num(out, percent(f.winRate));
-    num(out, fixed(f.totalRoi), f.totalRoi);
-    num(out, fixed(f.meanRoi), f.meanRoi);
-    num(out, percent(f.positiveShare));
-    num(out, fixed(f.worstDrawdown));
-    if (m.hasTrades) {
-      const ComboTradeFigures& t = m.comboTrades[static_cast<std::size_t>(m.ranking[rank])];
-      num(out, t.trades);
-      num(out, fixed(t.profitFactor));
-      num(out, fixed(t.expectancy), t.expectancy.value_or(0));
-      num(out, fixed(t.avgHoldBars, 1));
-      num(out, fixed(t.netRoi), t.netRoi);
-      num(out, fixed(t.netExpectancy), t.netExpectancy.value_or(0));
-    }
-    out += "</tr>\n";
-  }
-  out += "</tbody></table>\n";
 }
 
 void appendBestPerIntervalTable(std::string& out, const ReportModel& m) {
-  if (m.ranking.empty()) return;
-  out += "<table class=\"best\"><thead><tr>";
+  if (m.ranked.empty() && m.tooFew.empty()) return;
+  out += "<div class=\"scroll\"><table class=\"best\"><thead><tr>";
   th(out, "interval");
   th(out, "strategy");
   th(out, "threshold", true);
-  for (std::string_view h : {"total ROI", "mean ROI", "win rate", "trades", "symbols"})
+  for (std::string_view h : {"total ROI", "net ROI", "mean ROI", "win rate", "trades", "symbols"})
     th(out, h, true);
   out += "</tr></thead><tbody>\n";
   for (int i = 0; i < kIntervalCount; ++i) {
@@ -116,20 +147,52 @@ void appendBestPerIntervalTable(std::string& out, const ReportModel& m) {
     td(out, intervalLabel(i));
     const auto& best = m.bestPerInterval[static_cast<std::size_t>(i)];
     if (!best) {
-      out += "<td colspan=\"7\">no combination rows</td></tr>\n";
+      out += fmt::format("<td colspan=\"8\">no result with at least {}</td></tr>\n",
+                         counted(m.minTrades, "trade"));
       continue;
     }
-    const ComboFigures& f = m.combos[static_cast<std::size_t>(*best)];
-    td(out, strategyName(f.id.strategy));
-    num(out, thresholdText(thresholdValue(f.id.threshold)));
+    const ComboFigures& f = m.combos[static_cast<std::size_t>(best->combo)];
+    td(out, strategyName(f.id.strategy), "keep");
+    num(out, thresholdRangeText(*best));
     num(out, fixed(f.totalRoi), f.totalRoi);
+    num(out, fixed(f.netRoi), f.netRoi);
     num(out, fixed(f.meanRoi), f.meanRoi);
     num(out, percent(f.winRate));
     num(out, f.trades);
     num(out, f.rows);
     out += "</tr>\n";
   }
-  out += "</tbody></table>\n";
+  out += "</tbody></table></div>\n";
+}
+
+void appendWindowTable(std::string& out, const ReportModel& m) {
+  const bool any = std::any_of(m.windows.begin(), m.windows.end(),
+                               [](const IntervalWindow& w) { return w.candles || w.trades; });
+  if (!any) {
+    out += m.hasTrades ? "<p>No trades to tell the window.</p>\n"
+                       : "<p>Unknown without trade files (--trades).</p>\n";
+    return;
+  }
+  out += "<div class=\"scroll\"><table class=\"window\"><thead><tr>";
+  for (std::string_view h : {"interval", "from (UTC)", "to (UTC)", "length", "from what"})
+    th(out, h);
+  out += "</tr></thead><tbody>\n";
+  for (int i = 0; i < kIntervalCount; ++i) {
+    const IntervalWindow& w = m.windows[static_cast<std::size_t>(i)];
+    const auto& span = w.candles ? w.candles : w.trades;
+    out += "<tr>";
+    td(out, intervalLabel(i));
+    if (!span) {
+      out += "<td colspan=\"4\">no trades</td></tr>\n";
+      continue;
+    }
+    td(out, utcMinuteText(span->firstMs), "keep");
+    td(out, utcMinuteText(span->lastMs), "keep");
+    td(out, durationText(span->lastMs - span->firstMs), "keep");
+    td(out, w.candles ? "first to last candle" : "first entry to last exit");
+    out += "</tr>\n";
+  }
+  out += "</tbody></table></div>\n";
 }
 
 void appendFailureTable(std::string& out, const ReportModel& m) {
@@ -147,7 +210,7 @@ void appendFailureTable(std::string& out, const ReportModel& m) {
         " {symbol} and {bar} in a text stand for the symbol and bar code of each failed request.";
   }
   out += "</p>\n";
-  out += "<table class=\"failures\"><thead><tr>";
+  out += "<div class=\"scroll\"><table class=\"failures\"><thead><tr>";
   th(out, "count", true);
   th(out, "intervals");
   th(out, "error");
@@ -164,11 +227,11 @@ void appendFailureTable(std::string& out, const ReportModel& m) {
     }
     out += "</td></tr>\n";
   }
-  out += "</tbody></table>\n";
+  out += "</tbody></table></div>\n";
 }
 
 void appendTotalsTable(std::string& out, const ReportModel& m) {
-  out += "<table class=\"totals\"><thead><tr>";
+  out += "<div class=\"scroll\"><table class=\"totals\"><thead><tr>";
   th(out, "run_at");
   th(out, "host");
   th(out, "first file");
@@ -194,11 +257,11 @@ void appendTotalsTable(std::string& out, const ReportModel& m) {
   };
   for (const RunTotals& run : m.runs) line(run, run.runAt);
   if (m.runs.size() != 1) line(m.overall, "all runs");
-  out += "</tbody></table>\n";
+  out += "</tbody></table></div>\n";
 }
 
 void appendTpLevelTable(std::string& out, const ReportModel& m) {
-  out += "<table class=\"tp-levels\"><thead><tr>";
+  out += "<div class=\"scroll\"><table class=\"tp-levels\"><thead><tr>";
   th(out, "take-profit levels reached");
   for (int s = 0; s < kStrategyCount; ++s) th(out, strategyName(s), true);
   out += "</tr></thead><tbody>\n";
@@ -211,11 +274,11 @@ void appendTpLevelTable(std::string& out, const ReportModel& m) {
     }
     out += "</tr>\n";
   }
-  out += "</tbody></table>\n";
+  out += "</tbody></table></div>\n";
 }
 
 void appendHoldSummaryTable(std::string& out, const ReportModel& m) {
-  out += "<table class=\"hold-summary\"><thead><tr>";
+  out += "<div class=\"scroll\"><table class=\"hold-summary\"><thead><tr>";
   th(out, "bars held");
   for (int s = 0; s < kStrategyCount; ++s) th(out, strategyName(s), true);
   out += "</tr></thead><tbody>\n";
@@ -234,7 +297,7 @@ void appendHoldSummaryTable(std::string& out, const ReportModel& m) {
   line("median", [](S, H h) { return fmt::format("{}", h.median); });
   line("90th percentile", [](S, H h) { return fmt::format("{}", h.p90); });
   line("longest", [](S, H h) { return fmt::format("{}", h.max); });
-  out += "</tbody></table>\n";
+  out += "</tbody></table></div>\n";
 }
 
 void appendBadLineTable(std::string& out, const ReportModel& m) {
@@ -245,7 +308,7 @@ void appendBadLineTable(std::string& out, const ReportModel& m) {
                   m.badLineCount > static_cast<std::int64_t>(m.badLines.size())
                       ? fmt::format("The first {} are listed.", m.badLines.size())
                       : std::string());
-  out += "<table class=\"bad-lines\"><thead><tr>";
+  out += "<div class=\"scroll\"><table class=\"bad-lines\"><thead><tr>";
   th(out, "file");
   th(out, "line", true);
   th(out, "reason");
@@ -258,7 +321,7 @@ void appendBadLineTable(std::string& out, const ReportModel& m) {
     appendHtml(out, b.reason);
     out += "</td></tr>\n";
   }
-  out += "</tbody></table>\n";
+  out += "</tbody></table></div>\n";
 }
 
 }  // namespace fennick::report

@@ -1,5 +1,6 @@
-// The tables of the HTML page: leaderboard (with trade figures when trade files were read), best
-// per interval, failed downloads, totals, take-profit levels, holding times and bad lines.
+// The tables of the HTML page: leaderboard and the results listed apart (with trade figures when
+// trade files were read), best per interval, the window per interval, failed downloads, totals,
+// take-profit levels, holding times and bad lines.
 #pragma once
 
 #include <string>
@@ -10,6 +11,7 @@ namespace fennick::report {
 
 void appendLeaderboardTable(std::string& out, const ReportModel& model);
 void appendBestPerIntervalTable(std::string& out, const ReportModel& model);
+void appendWindowTable(std::string& out, const ReportModel& model);
 void appendFailureTable(std::string& out, const ReportModel& model);
 void appendTotalsTable(std::string& out, const ReportModel& model);
 void appendTpLevelTable(std::string& out, const ReportModel& model);

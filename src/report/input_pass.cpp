@@ -60,6 +60,7 @@ Result<FileStats> readMainFile(const File& file, RowAggregator& rows, BadLineLog
 Result<FileStats> readTradeFile(const File& file, TradeAggregator& trades, BadLineLog& bad,
                                 LineReaderLimits limits) {
   TradeLineParser parser;
+  trades.startFile();
   return readLines(file, bad, limits, [&](std::string_view text) -> std::string {
     auto trade = parser.parse(text);
     if (!trade) return trade.error().message;

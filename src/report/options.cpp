@@ -1,7 +1,8 @@
 // Parsing fennick-report's command line and its help text, which also states how fees are
-// approximated and how profit factors without losses are shown.
+// approximated, how results are ranked and counted, and how runs are grouped.
 #include "report/options.hpp"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <string_view>
@@ -9,19 +10,16 @@
 
 #include <fmt/format.h>
 
-#include "report/figures.hpp"
+#include "report/run_groups.hpp"
 
 namespace fennick::report {
 
 namespace {
 
-Result<std::size_t> parseTop(std::string_view text) {
-  std::size_t value = 0;
+template <class T>
+bool wholeNumber(std::string_view text, T& value) {
   const auto [ptr, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
-  if (text.empty() || ec != std::errc() || ptr != text.data() + text.size()) {
-    return fail(fmt::format("--top needs a whole number of rows, not \"{}\"", text));
-  }
-  return value;
+  return !text.empty() && ec == std::errc() && ptr == text.data() + text.size();
 }
 
 Result<double> parseFee(std::string_view text) {
@@ -34,19 +32,94 @@ Result<double> parseFee(std::string_view text) {
   return value;
 }
 
+constexpr std::string_view kValueFlags[] = {"trades", "html",       "top",  "fee-pct",
+                                            "output", "min-trades", "rank", "combo"};
+
+// Sets the flag `name` to `value` in `o`; `toNew` files --trades under NEW.
+Result<void> setFlag(Options& o, std::string_view name, const std::string& value, bool toNew) {
+  if (name == "trades") {
+    (toNew ? o.newTradeFiles : o.tradeFiles).push_back(value);
+  } else if (name == "html") {
+    o.htmlFile = value;
+  } else if (name == "output") {
+    o.output = value;
+  } else if (name == "top") {
+    if (!wholeNumber(value, o.top))
+      return fail(fmt::format("--top needs a whole number of rows, not \"{}\"", value));
+  } else if (name == "min-trades") {
+    std::int64_t n = 0;
+    if (!wholeNumber(value, n) || n < 1)
+      return fail(fmt::format("--min-trades needs a whole number from 1, not \"{}\"", value));
+    o.settings.minTrades = n;
+  } else if (name == "rank") {
+    const auto rank = rankOf(value);
+    if (!rank) {
+      return fail(fmt::format("--rank needs gross, net, expectancy or lower, not \"{}\"", value));
+    }
+    o.settings.rank = *rank;
+  } else if (name == "combo") {
+    auto combo = parseCombo(value);
+    if (!combo) return std::unexpected(combo.error());
+    o.settings.combo = *combo;
+  } else {
+    auto fee = parseFee(value);
+    if (!fee) return std::unexpected(fee.error());
+    o.settings.feePct = *fee;
+  }
+  return {};
+}
+
+bool isCompareFlag(std::string_view arg) {
+  return arg == "--compare" || arg == "-compare";
+}
+
 }  // namespace
+
+Result<ComboId> parseCombo(std::string_view text) {
+  const auto refused = [&] {
+    return fail(
+        fmt::format("--combo needs strategy/interval/threshold of the grid, such as "
+                    "strategy1_baseline/1h/0.2, not \"{}\"",
+                    text));
+  };
+  const auto first = text.find('/');
+  const auto second = first == std::string_view::npos ? first : text.find('/', first + 1);
+  if (second == std::string_view::npos) return refused();
+  const auto strategy = strategyIndex(text.substr(0, first));
+  const auto interval = intervalIndex(text.substr(first + 1, second - first - 1));
+  const std::string_view thresholdText = text.substr(second + 1);
+  double value = 0;
+  const auto [ptr, ec] =
+      std::from_chars(thresholdText.data(), thresholdText.data() + thresholdText.size(), value);
+  if (!strategy || !interval || thresholdText.empty() || ec != std::errc() ||
+      ptr != thresholdText.data() + thresholdText.size()) {
+    return refused();
+  }
+  const auto threshold = thresholdIndex(value);
+  if (!threshold) return refused();
+  return ComboId{*strategy, *interval, *threshold};
+}
 
 Result<Options> parseOptions(std::span<const std::string> args) {
   Options o;
+  for (const std::string& arg : args) {
+    if (arg == "--") break;
+    if (isCompareFlag(arg)) o.compare = true;
+  }
   bool flagsDone = false;
+  bool newSide = false;
   for (std::size_t i = 0; i < args.size(); ++i) {
     const std::string& arg = args[i];
     if (flagsDone || arg.size() < 2 || arg[0] != '-') {
-      o.mainFiles.push_back(arg);
+      (newSide ? o.newMainFiles : o.mainFiles).push_back(arg);
       continue;
     }
     if (arg == "--") {
-      flagsDone = true;
+      if (o.compare && !newSide) {
+        newSide = true;
+      } else {
+        flagsDone = true;
+      }
       continue;
     }
     std::string_view name = arg;
@@ -64,39 +137,38 @@ Result<Options> parseOptions(std::span<const std::string> args) {
       o.combineSummaries = true;
       continue;
     }
-    if (name != "trades" && name != "html" && name != "top" && name != "fee-pct" &&
-        name != "output") {
+    if (name == "compare") continue;
+    if (std::find(std::begin(kValueFlags), std::end(kValueFlags), name) == std::end(kValueFlags)) {
       return fail(fmt::format("unknown flag {}", arg));
     }
     if (!value) {
       if (i + 1 >= args.size()) return fail(fmt::format("flag needs a value: {}", arg));
       value = args[++i];
     }
-    if (name == "trades") {
-      o.tradeFiles.push_back(*value);
-    } else if (name == "html") {
-      o.htmlFile = *value;
-    } else if (name == "output") {
-      o.output = *value;
-    } else if (name == "top") {
-      auto top = parseTop(*value);
-      if (!top) return std::unexpected(top.error());
-      o.top = *top;
-    } else {
-      auto fee = parseFee(*value);
-      if (!fee) return std::unexpected(fee.error());
-      o.feePct = *fee;
-    }
+    if (auto set = setFlag(o, name, *value, newSide); !set) return std::unexpected(set.error());
   }
-  if (!o.help && o.mainFiles.empty()) {
+  if (o.help) return o;
+  if (o.combineSummaries && o.compare)
+    return fail("--combine-summaries and --compare exclude each other");
+  if (o.settings.rank == RankBy::kLowerBound &&
+      (o.tradeFiles.empty() || (o.compare && o.newTradeFiles.empty()))) {
+    return fail("--rank lower needs trade files (--trades)");
+  }
+  if (o.compare) {
+    if (o.mainFiles.empty() || o.newMainFiles.empty())
+      return fail("--compare needs main files on both sides of --: OLD_FILE... -- NEW_FILE...");
+    if (o.htmlFile) return fail("--html is not available with --compare");
+  } else if (o.mainFiles.empty()) {
     return fail(o.combineSummaries ? "no summary file given" : "no main file given");
   }
   return o;
 }
 
 std::string usageLine() {
-  return "usage: fennick-report [--trades FILE]... [--html FILE] [--top N] [--fee-pct P] "
-         "MAIN_FILE...\n"
+  return "usage: fennick-report [--trades FILE]... [--html FILE] [--top N] [--fee-pct P]\n"
+         "                      [--rank R] [--min-trades N] [--combo S/I/T] MAIN_FILE...\n"
+         "       fennick-report --compare [--trades FILE]... OLD_FILE... -- [--trades FILE]... "
+         "NEW_FILE...\n"
          "       fennick-report --combine-summaries [--output PATH] SUMMARY_FILE...\n";
 }
 
@@ -106,11 +178,24 @@ Summarises the files of one or more fennick sweeps. Each MAIN_FILE is a main out
 (fennick -out); several files, such as the shards of one sweep, are read as one.
 
   --trades FILE  a trade file (fennick -trades-out); may be given more than once. Adds profit
-                 factor, expectancy, average holding bars and fee-net ROI to the leaderboard
-                 rows, and exit reasons, take-profit levels and holding times per strategy.
+                 factor, expectancy, the 95% interval of the mean trade, average holding bars
+                 and the cumulative ROI of the top results, and exit reasons, take-profit levels
+                 and holding times per strategy.
   --html FILE    also write a self-contained HTML page (heatmaps, tables, charts; no network)
-  --top N        rows of the terminal leaderboard (default {}; 0 shows every combination)
+  --top N        rows of the terminal tables (default {}; 0 shows every row)
   --fee-pct P    trading fee in percent of the notional, per side (default {})
+  --rank R       order of the results: gross (total realized ROI), net (total ROI net of fees),
+                 expectancy (mean ROI per trade net of fees) or lower (lower bound of the 95%
+                 interval of the net mean trade; needs --trades). Default: net with trade
+                 files, gross without.
+  --min-trades N results with fewer trades over all symbols are listed apart, not ranked and
+                 never called best (default {})
+  --combo S/I/T  the combination of the per-symbol table, as strategy/interval/threshold
+                 (strategy1_baseline/1h/0.2); default: the best result
+  --compare      compare two runs: OLD_FILE... -- NEW_FILE... (main files; a --trades flag
+                 belongs to the side it is written in). Shows per combination the ROI and rank
+                 in each, and how many of OLD's top results (--top, at least --min-trades
+                 trades) are still positive in NEW.
   -h, --help     show this text
 
   --combine-summaries  print, instead of a report, the one summary of the shards of a sweep
@@ -124,12 +209,23 @@ take-profit levels and the change of the notional with the price are not modelle
 
 Profit factor is gross gains / gross losses of the trades' realized ROI: "inf" when there are
 gains but no losses, "-" when there are neither. Expectancy is the mean realized ROI per trade.
+The interval of the mean trade is Student's t interval, 95%, of the trades' ROI net of fees; a
+result whose interval includes 0 (or that has fewer than 2 trades) is marked with *.
+
+Results: combinations of one strategy and interval whose rows are identical at neighbouring
+thresholds are shown once, with the range of thresholds (0.05-0.15).
+
+Runs: rows with the same run_at and host are one source. Sources that started at most {}
+minutes apart and hold disjoint symbols are the shards of one run, whatever their hosts. A
+symbol and combination read more than once is counted once, from the newest run (of one run,
+the last read), and a warning says so.
 
 A line that is not a valid row or trade is counted and listed with its file and line number;
 it never stops the report. Exit status: 0 on success (also for empty files), 2 for a bad
 command line or a file that cannot be read or written.
 )",
-                                   kDefaultTop, kDefaultFeePct, roundTripFeeRoi(kDefaultFeePct));
+                                   kDefaultTop, kDefaultFeePct, kDefaultMinTrades,
+                                   roundTripFeeRoi(kDefaultFeePct), kShardWindowSeconds / 60);
 }
 
 }  // namespace fennick::report

@@ -95,11 +95,16 @@ Result<TradeLine> TradeLineParser::parse(std::string_view line) {
     return fail(fmt::format("hold_bars {} is out of range", t.HoldBars));
   }
   TradeLine out;
+  out.runAt = t.RunAt;
+  out.host = t.Host;
+  out.instId = t.InstID;
   out.strategy = place->strategy;
   out.interval = place->interval;
   out.threshold = place->threshold;
   out.isLong = t.Side == kLong;
   out.holdBars = t.HoldBars;
+  out.entryTime = t.EntryTime;
+  out.exitTime = t.ExitTime;
   out.realizedRoi = t.RealizedROI;
   out.tpHits = static_cast<int>(t.TPHits);
   out.exitReason = static_cast<int>(*reason);

@@ -43,11 +43,16 @@ class RowLineParser {
 };
 
 struct TradeLine {
+  std::string_view runAt;  // texts valid until the parser's next call
+  std::string_view host;
+  std::string_view instId;
   int strategy = 0;  // positions in the sweep grid
   int interval = 0;
   int threshold = 0;
   bool isLong = true;
   std::int64_t holdBars = 0;
+  std::int64_t entryTime = 0;  // epoch milliseconds
+  std::int64_t exitTime = 0;
   double realizedRoi = 0;
   int tpHits = 0;      // 0 to 3
   int exitReason = 0;  // position in kExitReasons

@@ -6,6 +6,7 @@
 
 #include "base/file.hpp"
 #include "format/record_json.hpp"
+#include "report/compare_report.hpp"
 #include "report/html_report.hpp"
 #include "report/input_pass.hpp"
 #include "report/options.hpp"
@@ -37,6 +38,34 @@ Result<std::vector<File>> openAll(const std::vector<std::string>& paths) {
   return files;
 }
 
+// Reads one side's files into a model; the error is the outcome to return.
+std::expected<ReportModel, ReportOutcome> readModel(const std::vector<std::string>& mainPaths,
+                                                    const std::vector<std::string>& tradePaths,
+                                                    const ModelSettings& settings) {
+  auto mainFiles = openAll(mainPaths);
+  if (!mainFiles) return std::unexpected(failed(mainFiles.error()));
+  auto tradeFiles = openAll(tradePaths);
+  if (!tradeFiles) return std::unexpected(failed(tradeFiles.error()));
+
+  RowAggregator rows;
+  TradeAggregator trades;
+  BadLineLog bad;
+  std::vector<FileStats> mainStats;
+  std::vector<FileStats> tradeStats;
+  for (const File& file : *mainFiles) {
+    auto stats = readMainFile(file, rows, bad);
+    if (!stats) return std::unexpected(failed(stats.error()));
+    mainStats.push_back(std::move(*stats));
+  }
+  for (const File& file : *tradeFiles) {
+    auto stats = readTradeFile(file, trades, bad);
+    if (!stats) return std::unexpected(failed(stats.error()));
+    tradeStats.push_back(std::move(*stats));
+  }
+  return buildModel(std::move(mainStats), std::move(tradeStats), rows,
+                    tradePaths.empty() ? nullptr : &trades, bad, settings);
+}
+
 }  // namespace
 
 ReportOutcome runReport(std::span<const std::string> args) {
@@ -55,34 +84,27 @@ ReportOutcome runReport(std::span<const std::string> args) {
     if (!text) return refused(text.error());
     return ReportOutcome{0, *text + "\n", {}};
   }
-
-  auto mainFiles = openAll(options->mainFiles);
-  if (!mainFiles) return failed(mainFiles.error());
-  auto tradeFiles = openAll(options->tradeFiles);
-  if (!tradeFiles) return failed(tradeFiles.error());
-
-  RowAggregator rows;
-  TradeAggregator trades;
-  BadLineLog bad;
-  std::vector<FileStats> mainStats;
-  std::vector<FileStats> tradeStats;
-  for (const File& file : *mainFiles) {
-    auto stats = readMainFile(file, rows, bad);
-    if (!stats) return failed(stats.error());
-    mainStats.push_back(std::move(*stats));
-  }
-  for (const File& file : *tradeFiles) {
-    auto stats = readTradeFile(file, trades, bad);
-    if (!stats) return failed(stats.error());
-    tradeStats.push_back(std::move(*stats));
+  if (options->compare) {
+    // Both sides rank alike: by the figures both have.
+    ModelSettings settings = options->settings;
+    if (!settings.rank) {
+      settings.rank = !options->tradeFiles.empty() || !options->newTradeFiles.empty()
+                          ? RankBy::kNet
+                          : RankBy::kGross;
+    }
+    auto older = readModel(options->mainFiles, options->tradeFiles, settings);
+    if (!older) return older.error();
+    auto newer = readModel(options->newMainFiles, options->newTradeFiles, settings);
+    if (!newer) return newer.error();
+    return ReportOutcome{
+        0, renderComparison(compareRuns(*older, *newer, options->top), *older, *newer), {}};
   }
 
-  const bool hasTrades = !options->tradeFiles.empty();
-  const ReportModel model = buildModel(std::move(mainStats), std::move(tradeStats), rows,
-                                       hasTrades ? &trades : nullptr, bad, options->feePct);
-  ReportOutcome outcome{0, renderText(model, options->top), {}};
+  auto model = readModel(options->mainFiles, options->tradeFiles, options->settings);
+  if (!model) return model.error();
+  ReportOutcome outcome{0, renderText(*model, options->top), {}};
   if (options->htmlFile) {
-    if (auto written = writeFile(*options->htmlFile, renderHtml(model)); !written) {
+    if (auto written = writeFile(*options->htmlFile, renderHtml(*model)); !written) {
       outcome.exitCode = 2;
       outcome.err = failed(written.error()).err;  // the terminal report still comes
     }

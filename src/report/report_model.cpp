@@ -1,52 +1,110 @@
-// Building the report model from the aggregators: figures per combination, the ranking, the
-// per-strategy trade distributions and the cross-check of trade counts.
+// Building the report model: runs and the rows that count, figures per combination, then the
+// trades, the results and their ranking, the per-symbol table and the curves.
 #include "report/report_model.hpp"
+
+#include <fmt/format.h>
+
+#include "report/model_parts.hpp"
+#include "report/number_text.hpp"
 
 namespace fennick::report {
 
+std::string comboText(ComboId id) {
+  return fmt::format("{} {} {}", strategyName(id.strategy), intervalLabel(id.interval),
+                     thresholdValue(id.threshold));
+}
+
+std::vector<ReadWarning> readWarnings(const ReportModel& m) {
+  std::vector<ReadWarning> warnings;
+  if (m.repeatedRows > 0) {
+    warnings.push_back({fmt::format("{} the same run, symbol and combination as a row read "
+                                    "before (a file read twice?); each counts once.",
+                                    plural(m.repeatedRows, "row repeats", "rows repeat")),
+                        m.repeatExample});
+  }
+  if (m.supersededRows > 0) {
+    warnings.push_back({fmt::format("{} by a newer run's row of the same symbol and "
+                                    "combination; only the newest count.",
+                                    plural(m.supersededRows, "row of an older run is replaced",
+                                           "rows of older runs are replaced")),
+                        m.supersededExample});
+  }
+  if (m.replacedTrades > 0) {
+    warnings.push_back({fmt::format("{} left out: a later file or a newer run holds their "
+                                    "symbol and combination.",
+                                    counted(m.replacedTrades, "trade line")),
+                        {}});
+  }
+  if (m.otherRunTrades > 0) {
+    warnings.push_back({fmt::format("{} left out: they are of another run than the rows that "
+                                    "count.",
+                                    counted(m.otherRunTrades, "trade line")),
+                        {}});
+  }
+  return warnings;
+}
+
+namespace {
+
+std::string repeatText(const RowAggregator& rows, const std::optional<RepeatedRow>& r) {
+  if (!r) return {};
+  const std::string& symbol = rows.symbols()[r->symbol];
+  if (r->combo < 0)
+    return fmt::format("{} {} (failed download)", symbol, intervalLabel(r->interval));
+  return fmt::format("{} {}", symbol, comboText(comboAt(r->combo)));
+}
+
+}  // namespace
+
 ReportModel buildModel(std::vector<FileStats> mainFiles, std::vector<FileStats> tradeFiles,
                        const RowAggregator& rows, const TradeAggregator* trades,
-                       const BadLineLog& bad, double feePct) {
+                       const BadLineLog& bad, const ModelSettings& settings) {
   ReportModel m;
   m.mainFiles = std::move(mainFiles);
   m.tradeFiles = std::move(tradeFiles);
   m.hasTrades = trades != nullptr;
-  m.feePct = feePct;
-  m.feeRoi = roundTripFeeRoi(feePct);
+  m.feePct = settings.feePct;
+  m.feeRoi = roundTripFeeRoi(settings.feePct);
+  m.rank = settings.rank.value_or(m.hasTrades ? RankBy::kNet : RankBy::kGross);
+  m.minTrades = settings.minTrades;
 
-  const auto& comboRows = rows.combos();
+  const RunGroups groups = groupRuns(rows);
+  const KeptRows kept = keepNewest(rows, groups);
+  m.runs = runTotals(rows, groups);
+  m.overall = keptTotals(rows, kept);
+  m.failures = sortFailures(rows.failures(&kept.errors));
+  m.repeatedRows = rows.repeats();
+  m.repeatExample = repeatText(rows, rows.firstRepeat());
+  m.supersededRows = kept.superseded;
+  m.supersededExample = repeatText(rows, kept.firstSuperseded);
+
+  std::array<ComboRows, kComboCount> comboRows{};
+  RowsByCombo byCombo;
+  for (std::size_t i = 0; i < rows.rows().size(); ++i) {
+    if (!kept.rows[i]) continue;
+    const StoredRow& r = rows.rows()[i];
+    byCombo[static_cast<std::size_t>(r.combo)].push_back(i);
+    ComboRows& c = comboRows[static_cast<std::size_t>(r.combo)];
+    ++c.rows;
+    if (r.roi > 0) ++c.positiveRows;
+    c.trades += r.trades;
+    c.wins += r.wins;
+    c.losses += r.losses;
+    c.roiSum += r.roi;
+    if (c.rows == 1 || r.maxDrawdown > c.worstDrawdown) c.worstDrawdown = r.maxDrawdown;
+  }
+  std::array<std::int64_t, kComboCount> rowTrades{};
   for (int i = 0; i < kComboCount; ++i) {
-    m.combos[static_cast<std::size_t>(i)] =
-        comboFigures(comboAt(i), comboRows[static_cast<std::size_t>(i)]);
+    const auto at = static_cast<std::size_t>(i);
+    m.combos[at] = comboFigures(comboAt(i), comboRows[at], m.feeRoi);
+    rowTrades[at] = comboRows[at].trades;
   }
-  m.ranking = rankCombos(comboRows);
-  m.bestPerInterval = bestPerInterval(m.ranking);
-  m.failures = sortFailures(rows.failures());
-  m.runs = rows.runs();
-  m.overall = rows.overall();
 
-  if (trades) {
-    m.tradeLines = trades->trades();
-    for (int i = 0; i < kComboCount; ++i) {
-      const auto at = static_cast<std::size_t>(i);
-      m.comboTrades[at] = comboTradeFigures(trades->combos()[at], m.feeRoi);
-      if (comboRows[at].trades != trades->combos()[at].trades) ++m.tradeCountMismatches;
-    }
-    for (int s = 0; s < kStrategyCount; ++s) {
-      StrategyTradeFigures& f = m.strategies[static_cast<std::size_t>(s)];
-      for (int r = 0; r < kExitReasonCount; ++r) {
-        const ReasonStats& stats = trades->reason(s, r);
-        ReasonFigures& out = f.reasons[static_cast<std::size_t>(r)];
-        out.trades = stats.trades;
-        if (stats.trades > 0) out.meanRoi = stats.roiSum / static_cast<double>(stats.trades);
-      }
-      for (int h = 0; h < kTpLevelCount; ++h)
-        f.tpLevels[static_cast<std::size_t>(h)] = trades->tpLevel(s, h);
-      f.trades = trades->hold(s).trades;
-      f.holdBuckets = holdBucketCounts(trades->hold(s));
-      f.hold = holdSummary(trades->hold(s));
-    }
-  }
+  std::vector<bool> keptKeys;
+  if (trades) keptKeys = addTrades(m, *trades, rows, groups, kept, rowTrades);
+  rankResults(m, rows, kept, byCombo);
+  m.symbols = symbolTable(m, rows, byCombo, settings.combo);
+  if (trades) m.curves = cumulativeCurves(m, *trades, keptKeys);
 
   m.badLineCount = bad.count();
   m.badLines = bad.kept();

@@ -1,6 +1,6 @@
-// Adding rows to the per-combination sums, the per-run totals and the failure groups, and the
-// texts failures are grouped under.
-// The run of consecutive rows is remembered so a file of one run costs no lookup per row.
+// Storing rows by source, symbol and combination, replacing repeats in place, and grouping the
+// failure texts. The source of consecutive rows is remembered so a file of one run costs no
+// lookup per row.
 #include "report/row_aggregator.hpp"
 
 namespace fennick::report {
@@ -35,91 +35,84 @@ std::string failureGroupText(std::string_view error, std::string_view instId,
   return text;
 }
 
-RowAggregator::RunState& RowAggregator::runFor(const RowLine& row, std::string_view file) {
-  if (lastRun_ < runs_.size()) {
-    RunState& last = runs_[lastRun_];
-    if (last.totals.runAt == row.runAt && last.totals.host == row.host) return last;
+std::uint32_t RowAggregator::sourceFor(const RowLine& row, std::string_view file) {
+  if (lastSource_ < sources_.size()) {
+    const RunSource& last = sources_[lastSource_];
+    if (last.runAt == row.runAt && last.host == row.host) return lastSource_;
   }
-  for (std::size_t i = 0; i < runs_.size(); ++i) {
-    if (runs_[i].totals.runAt == row.runAt && runs_[i].totals.host == row.host) {
-      lastRun_ = i;
-      return runs_[i];
-    }
+  lastSource_ = sourceKeys_.intern(runKey(row.runAt, row.host));
+  if (lastSource_ == sources_.size()) {
+    sources_.push_back(RunSource{std::string(row.runAt), std::string(row.host), std::string(file)});
   }
-  RunState& added = runs_.emplace_back();
-  added.totals.runAt = row.runAt;
-  added.totals.host = row.host;
-  added.totals.firstFile = file;
-  lastRun_ = runs_.size() - 1;
-  return added;
+  return lastSource_;
 }
 
-void RowAggregator::count(RunTotals& totals, const RowLine& row) {
-  if (row.isError) {
-    ++totals.failed;
-    return;
+std::uint32_t RowAggregator::textFor(const RowLine& row) {
+  std::string text = failureGroupText(row.error, row.instId,
+                                      kIntervals[static_cast<std::size_t>(row.interval)].bar);
+  auto found = textIndex_.find(text);
+  if (found == textIndex_.end()) {
+    if (texts_.size() >= kMaxFailureGroups) {
+      // Memory stays bounded however many different texts a file holds.
+      text = kOtherFailures;
+      found = textIndex_.find(text);
+    }
+    if (found == textIndex_.end()) {
+      found = textIndex_.emplace(text, static_cast<std::uint32_t>(texts_.size())).first;
+      texts_.push_back(text);
+    }
   }
-  ++totals.combos;
-  totals.trades += row.trades;
-  totals.wins += row.wins;
-  totals.losses += row.losses;
-  totals.roiSum += row.realizedRoi;
+  return found->second;
+}
+
+void RowAggregator::repeated(RepeatedRow what) {
+  ++repeats_;
+  if (!firstRepeat_) firstRepeat_ = what;
 }
 
 void RowAggregator::add(const RowLine& row, std::string_view file) {
-  RunState& run = runFor(row, file);
-  count(run.totals, row);
-  count(overall_, row);
-  if (!run.symbols.contains(std::string(row.instId))) run.symbols.emplace(row.instId);
-  if (!allSymbols_.contains(std::string(row.instId))) allSymbols_.emplace(row.instId);
-
+  const std::uint32_t source = sourceFor(row, file);
+  const std::uint32_t symbol = symbols_.intern(row.instId);
   if (row.isError) {
-    std::string text = failureGroupText(row.error, row.instId,
-                                        kIntervals[static_cast<std::size_t>(row.interval)].bar);
-    auto found = failureIndex_.find(text);
-    if (found == failureIndex_.end()) {
-      if (failures_.size() >= kMaxFailureGroups) {
-        // Memory stays bounded however many different texts a file holds.
-        text = kOtherFailures;
-        found = failureIndex_.find(text);
-      }
-      if (found == failureIndex_.end()) {
-        found = failureIndex_.emplace(text, failures_.size()).first;
-        failures_.push_back(FailureGroup{text, 0, 0});
-      }
+    const StoredError error{source, symbol, row.interval, textFor(row)};
+    const auto [at, added] =
+        stored_.try_emplace(Place{source, symbol, kComboCount + row.interval}, errors_.size());
+    if (added) {
+      errors_.push_back(error);
+    } else {
+      errors_[at->second] = error;
+      repeated(RepeatedRow{symbol, -1, row.interval});
     }
-    FailureGroup& group = failures_[found->second];
-    ++group.count;
-    group.intervals |= 1u << row.interval;
     return;
   }
-
-  ComboRows& c =
-      combos_[static_cast<std::size_t>(comboIndex({row.strategy, row.interval, row.threshold}))];
-  ++c.rows;
-  if (row.realizedRoi > 0) ++c.positiveRows;
-  c.trades += row.trades;
-  c.wins += row.wins;
-  c.losses += row.losses;
-  c.roiSum += row.realizedRoi;
-  if (c.rows == 1 || row.maxDrawdown > c.worstDrawdown) c.worstDrawdown = row.maxDrawdown;
-}
-
-std::vector<RunTotals> RowAggregator::runs() const {
-  std::vector<RunTotals> out;
-  out.reserve(runs_.size());
-  for (const RunState& run : runs_) {
-    RunTotals totals = run.totals;
-    totals.symbols = static_cast<std::int64_t>(run.symbols.size());
-    out.push_back(std::move(totals));
+  const int combo = comboIndex({row.strategy, row.interval, row.threshold});
+  const StoredRow stored{source,   symbol,     combo,           row.trades,
+                         row.wins, row.losses, row.realizedRoi, row.maxDrawdown};
+  const auto [at, added] = stored_.try_emplace(Place{source, symbol, combo}, rows_.size());
+  if (added) {
+    rows_.push_back(stored);
+  } else {
+    rows_[at->second] = stored;
+    repeated(RepeatedRow{symbol, combo, row.interval});
   }
-  return out;
 }
 
-RunTotals RowAggregator::overall() const {
-  RunTotals totals = overall_;
-  totals.symbols = static_cast<std::int64_t>(allSymbols_.size());
-  return totals;
+std::vector<FailureGroup> RowAggregator::failures(const std::vector<bool>* kept) const {
+  std::vector<FailureGroup> groups;
+  std::vector<int> slot(texts_.size(), -1);
+  for (std::size_t i = 0; i < errors_.size(); ++i) {
+    if (kept && !(*kept)[i]) continue;
+    const StoredError& e = errors_[i];
+    int& at = slot[e.text];
+    if (at < 0) {
+      at = static_cast<int>(groups.size());
+      groups.push_back(FailureGroup{texts_[e.text], 0, 0});
+    }
+    FailureGroup& g = groups[static_cast<std::size_t>(at)];
+    ++g.count;
+    g.intervals |= 1u << e.interval;
+  }
+  return groups;
 }
 
 }  // namespace fennick::report

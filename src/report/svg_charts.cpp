@@ -10,6 +10,7 @@
 
 #include "base/display_text.hpp"
 #include "report/number_text.hpp"
+#include "report/time_text.hpp"
 
 namespace fennick::report {
 
@@ -143,6 +144,80 @@ void appendHoldTimeChart(std::string& out, const ReportModel& m) {
       "<text class=\"axis\" x=\"{}\" y=\"{}\" text-anchor=\"middle\">bars held</text>\n",
       kAxisWidth + buckets * kBucketWidth / 2, height - 2);
   out += "</svg>\n";
+}
+
+void appendCumulativeChart(std::string& out, const ReportModel& m) {
+  if (m.curves.empty()) return;
+  constexpr std::array<std::string_view, kCurveCount> kColours{"#1b6ca8", "#d1495b", "#2e933c",
+                                                               "#8f5fbf", "#e08e0b"};
+  constexpr int kLeft = 64;
+  constexpr int kRight = 16;
+  constexpr int kTop = 12;
+  constexpr int kPlotWidth = 680;
+  constexpr int kPlotHeight = 220;
+  constexpr int kBottom = 30;
+  const int width = kLeft + kPlotWidth + kRight;
+  const int height = kTop + kPlotHeight + kBottom;
+  std::int64_t first = m.curves.front().points.front().timeMs;
+  std::int64_t last = first;
+  double low = 0;
+  double high = 0;
+  for (const CumulativeCurve& c : m.curves) {
+    for (const CurvePoint& p : c.points) {
+      first = std::min(first, p.timeMs);
+      last = std::max(last, p.timeMs);
+      low = std::min(low, p.roi);
+      high = std::max(high, p.roi);
+    }
+  }
+  if (high - low <= 0) high = low + 1;
+  const double span = last > first ? static_cast<double>(last - first) : 1;
+  auto xOf = [&](std::int64_t t) {
+    return kLeft + static_cast<double>(t - first) / span * kPlotWidth;
+  };
+  auto yOf = [&](double v) { return kTop + (high - v) / (high - low) * kPlotHeight; };
+  out += fmt::format(
+      "<svg class=\"chart cumulative\" width=\"{}\" height=\"{}\" viewBox=\"0 0 {} {}\" "
+      "role=\"img\" aria-label=\"cumulative ROI by exit time\">\n",
+      width, height, width, height);
+  for (double v : {low, 0.0, high}) {
+    out += fmt::format(
+        "<line class=\"grid{}\" x1=\"{}\" x2=\"{}\" y1=\"{:.1f}\" y2=\"{:.1f}\"/>"
+        "<text class=\"axis\" x=\"{}\" y=\"{:.1f}\" text-anchor=\"end\">{}</text>\n",
+        v == 0 ? " zero" : "", kLeft, kLeft + kPlotWidth, yOf(v), yOf(v), kLeft - 6, yOf(v) + 4,
+        fixed(v));
+  }
+  out += fmt::format(
+      "<text class=\"axis\" x=\"{}\" y=\"{}\">{}</text><text class=\"axis\" x=\"{}\" "
+      "y=\"{}\" text-anchor=\"end\">{} UTC</text>\n",
+      kLeft, height - 8, utcMinuteText(first), kLeft + kPlotWidth, height - 8, utcMinuteText(last));
+  for (std::size_t i = 0; i < m.curves.size(); ++i) {
+    const CumulativeCurve& c = m.curves[i];
+    std::string points = fmt::format("{:.1f},{:.1f}", xOf(c.points.front().timeMs), yOf(0));
+    for (const CurvePoint& p : c.points)
+      points += fmt::format(" {:.1f},{:.1f}", xOf(p.timeMs), yOf(p.roi));
+    const ComboId id = comboAt(c.result.combo);
+    out += "<g><title>" +
+           html(fmt::format("{} {} {}\n{} trades, cumulative ROI {}", strategyName(id.strategy),
+                            intervalLabel(id.interval), thresholdRangeText(c.result), c.trades,
+                            fixed(c.points.back().roi))) +
+           "</title>";
+    out += fmt::format(
+        "<polyline class=\"curve\" fill=\"none\" stroke=\"{}\" stroke-width=\"2\" "
+        "points=\"{}\"/></g>\n",
+        kColours[i], points);
+  }
+  out += "</svg>\n<p class=\"key\">";
+  for (std::size_t i = 0; i < m.curves.size(); ++i) {
+    const CumulativeCurve& c = m.curves[i];
+    const ComboId id = comboAt(c.result.combo);
+    out += fmt::format(
+        "<span><svg width=\"14\" height=\"4\"><rect width=\"14\" height=\"4\" "
+        "fill=\"{}\"/></svg> {}. {} {} {} ({} trades, {})</span> ",
+        kColours[i], i + 1, html(strategyName(id.strategy)), html(intervalLabel(id.interval)),
+        thresholdRangeText(c.result), c.trades, fixed(c.points.back().roi));
+  }
+  out += "</p>\n";
 }
 
 }  // namespace fennick::report

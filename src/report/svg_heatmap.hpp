@@ -1,6 +1,6 @@
-// The heatmaps of the HTML page as inline SVG: one per strategy, interval rows by threshold
-// columns, each cell coloured by its mean realized ROI on a diverging scale and carrying its
-// figures as a tooltip.
+// The heatmaps of the HTML page as inline SVG: two per strategy (gross and net of fees), interval
+// rows by threshold columns, each cell coloured by its mean ROI on a diverging scale, showing its
+// trade count and carrying its figures as a tooltip; and the per-symbol heatmap.
 #pragma once
 
 #include <string>
@@ -40,14 +40,19 @@ class DivergingScale {
 
 std::string cssColour(Rgb c);
 
-// One scale for all heatmaps, so colours compare across strategies: full strength at the
-// largest magnitude of any combination's mean ROI.
+// One scale for the gross and the net heatmaps, so colours compare across strategies and fees:
+// full strength at the largest magnitude of any traded combination's mean ROI, gross or net.
 DivergingScale heatmapScale(const ReportModel& model);
 
-// An <svg class="heatmap"> with one <rect class="cell"> per interval and threshold (56), also
-// for combinations without rows, which are grey.
+// An <svg class="heatmap"> with one <rect class="cell"> per interval and threshold (56), coloured
+// by the mean realized ROI per symbol, or net of fees when `net`, and showing the value and the
+// trade count. A combination that never traded is white and dashed, one without rows grey.
 void appendHeatmap(std::string& out, const ReportModel& model, int strategy,
-                   const DivergingScale& scale);
+                   const DivergingScale& scale, bool net);
+
+// The per-symbol table as an <svg class="symbol-heatmap">: a row per symbol, a column per
+// interval, coloured by ROI (net of fees unless ranked gross) on a scale of its own.
+void appendSymbolHeatmap(std::string& out, const ReportModel& model);
 
 // A colour bar from the largest loss to the largest gain.
 void appendScaleLegend(std::string& out, const DivergingScale& scale);

@@ -1,4 +1,5 @@
-// The terminal report: leaderboard, best combination per interval, failed downloads, totals,
+// The terminal report: warnings, leaderboard and the results listed apart, best result per
+// interval, the window each interval covered, the per-symbol table, failed downloads, totals,
 // the trade sections when trade files were read, and the bad lines. Fits 100 columns.
 #pragma once
 
@@ -12,10 +13,13 @@ namespace fennick::report {
 
 inline constexpr std::size_t kTerminalWidth = 100;
 
-// `top` is the number of leaderboard rows to show; 0 shows them all.
+// `top` is the number of rows to show in each table; 0 shows them all.
 std::string renderText(const ReportModel& model, std::size_t top);
 
-// The trade sections, for the leaderboard rows `shown` (combination indices, best first).
-void appendTradeSections(std::string& out, const ReportModel& model, const std::vector<int>& shown);
+// The trade sections, for the shown leaderboard results and the shown results with too few
+// trades, each best first.
+void appendTradeSections(std::string& out, const ReportModel& model,
+                         const std::vector<ResultLine>& ranked,
+                         const std::vector<ResultLine>& tooFew);
 
 }  // namespace fennick::report

@@ -19,26 +19,46 @@ void appendStrategyHeader(std::string& out, std::string_view first, std::string_
   out += fmt::format(kByStrategyRow, "", first, second, first, second, first, second);
 }
 
-void appendTradeFigures(std::string& out, const ReportModel& m, const std::vector<int>& shown) {
+std::string intervalText(const ComboTradeFigures& f) {
+  if (!f.netInterval) return "-";
+  return fmt::format("[{}, {}]", fixed(f.netInterval->low), fixed(f.netInterval->high));
+}
+
+void appendTradeFigureRows(std::string& out, const ReportModel& m,
+                           const std::vector<ResultLine>& rows) {
+  constexpr auto kRow = "{:>3} {:<18} {:<3} {:<9} {:>6} {:>7} {:>8} {:>9} {:>18} {:>5}{}\n";
+  for (std::size_t rank = 0; rank < rows.size(); ++rank) {
+    const ComboTradeFigures& f = m.comboTrades[static_cast<std::size_t>(rows[rank].combo)];
+    const ComboId id = comboAt(rows[rank].combo);
+    out += fmt::format(kRow, rank + 1, strategyName(id.strategy), intervalLabel(id.interval),
+                       thresholdRangeText(rows[rank]), f.trades, fixed(f.profitFactor),
+                       fixed(f.expectancy), fixed(f.netExpectancy), intervalText(f),
+                       fixed(f.avgHoldBars, 1), f.mayBeLuck() ? " *" : "");
+  }
+}
+
+void appendTradeFigures(std::string& out, const ReportModel& m,
+                        const std::vector<ResultLine>& ranked,
+                        const std::vector<ResultLine>& tooFew) {
   out += fmt::format(
-      "\nTrade figures of the leaderboard rows (fee {} % per side = {} ROI points per round "
+      "\nTrade figures of the results above (fee {} % per side = {} ROI points per round "
       "trip)\n",
       fmt::format("{}", m.feePct), fixed(m.feeRoi));
-  if (shown.empty()) {
-    out += "  no combination rows\n";
+  if (ranked.empty() && tooFew.empty()) {
+    out += "  no results\n";
     return;
   }
-  constexpr auto kRow = "{:>3} {:<18} {:<3} {:>4} {:>8} {:>9} {:>11} {:>9} {:>11} {:>10}\n";
-  out += fmt::format(kRow, "#", "strategy", "int", "thr", "trades", "profit f.", "expectancy",
-                     "avg bars", "net ROI", "net/trade");
-  for (std::size_t rank = 0; rank < shown.size(); ++rank) {
-    const ComboTradeFigures& f = m.comboTrades[static_cast<std::size_t>(shown[rank])];
-    const ComboId id = comboAt(shown[rank]);
-    out += fmt::format(kRow, rank + 1, strategyName(id.strategy), intervalLabel(id.interval),
-                       thresholdText(thresholdValue(id.threshold)), f.trades, fixed(f.profitFactor),
-                       fixed(f.expectancy), fixed(f.avgHoldBars, 1), fixed(f.netRoi),
-                       fixed(f.netExpectancy));
+  out += fmt::format("{:>3} {:<18} {:<3} {:<9} {:>6} {:>7} {:>8} {:>9} {:>18} {:>5}\n", "#",
+                     "strategy", "int", "thr", "trades", "prof.f.", "expect.", "net/trade",
+                     "95% CI net/trade", "bars");
+  appendTradeFigureRows(out, m, ranked);
+  if (!tooFew.empty()) {
+    out += fmt::format("  too few trades to rank (1 to {}):\n", m.minTrades - 1);
+    appendTradeFigureRows(out, m, tooFew);
   }
+  out +=
+      "  * the 95% interval of the mean trade net of fees (Student's t) includes 0, or there are\n"
+      "    fewer than 2 trades: the result may be luck.\n";
   if (m.tradeCountMismatches > 0) {
     out += fmt::format(
         "  Note: for {} the trade files hold another number of trades than the rows count;\n"
@@ -98,8 +118,10 @@ void appendHoldTimes(std::string& out, const ReportModel& m) {
 
 }  // namespace
 
-void appendTradeSections(std::string& out, const ReportModel& m, const std::vector<int>& shown) {
-  appendTradeFigures(out, m, shown);
+void appendTradeSections(std::string& out, const ReportModel& m,
+                         const std::vector<ResultLine>& ranked,
+                         const std::vector<ResultLine>& tooFew) {
+  appendTradeFigures(out, m, ranked, tooFew);
   if (m.tradeLines == 0) {
     out += "\nExit reasons, take-profit levels, holding times: no trades\n";
     return;

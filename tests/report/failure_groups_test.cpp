@@ -60,8 +60,8 @@ TEST(FailureText, DistinctTextsAreBounded) {
   RowLineParser parser;
   const std::size_t n = RowAggregator::kMaxFailureGroups + 50;
   for (std::size_t i = 0; i < n; ++i) {
-    const std::string line =
-        *encodeRow(testing::errorRow("A-USDT-SWAP", "1m", "error number " + std::to_string(i)));
+    const std::string line = *encodeRow(testing::errorRow(
+        "A" + std::to_string(i) + "-USDT-SWAP", "1m", "error number " + std::to_string(i)));
     rows.add(**parser.parse(line), "f");
   }
   ASSERT_EQ(rows.failures().size(), RowAggregator::kMaxFailureGroups + 1);

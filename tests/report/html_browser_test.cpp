@@ -1,5 +1,7 @@
 // The report's page in headless Chromium: no console errors, nothing loaded, no script, three
-// heatmaps of 56 cells with tooltips, the trade charts; the screenshot is kept as an artefact.
+// realized and net heatmaps of 56 cells with trade counts and tooltips, the window, the per-symbol
+// heatmap, the cumulative curves and the trade charts; nothing clipped at 1280 px or sideways on a
+// phone. The screenshots are kept as artefacts.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -103,6 +105,8 @@ TEST(HtmlInBrowser, RendersHeatmapsWithoutConsoleErrors) {
       title: document.title,
       heatmaps: maps.map(m => ({
         strategy: m.dataset.strategy,
+        kind: m.dataset.kind,
+        counts: [...m.querySelectorAll('text.count')].filter(t => /^n=\d+$/.test(t.textContent)).length,
         cells: m.querySelectorAll('rect.cell').length,
         tooltips: [...m.querySelectorAll('rect.cell')].filter(
             c => /trades \d+ · win rate/.test(c.parentNode.querySelector('title').textContent)).length,
@@ -113,16 +117,23 @@ TEST(HtmlInBrowser, RendersHeatmapsWithoutConsoleErrors) {
       resources: performance.getEntriesByType('resource').length,
       exitBars: document.querySelectorAll('svg.exit-reasons rect.bar').length,
       holdBars: document.querySelectorAll('svg.hold-times rect.bar').length,
-      leaderboardRows: document.querySelectorAll('table.leaderboard tbody tr').length,
+      leaderboardRows: document.querySelectorAll('table.leaderboard tbody tr').length +
+          document.querySelectorAll('table.too-few tbody tr').length,
       failureRows: document.querySelectorAll('table.failures tbody tr').length,
+      windowRows: document.querySelectorAll('table.window tbody tr').length,
+      symbolCells: document.querySelectorAll('svg.symbol-heatmap rect.cell').length,
+      curves: document.querySelectorAll('svg.cumulative polyline.curve').length,
       injected: document.querySelectorAll('svg[onload], script').length,
     };)");
   ASSERT_TRUE(facts) << facts.error();
   EXPECT_EQ((*facts)["title"], "fennick sweep report");
-  ASSERT_EQ((*facts)["heatmaps"].size(), 3u) << facts->dump();
-  for (int s = 0; s < kStrategyCount; ++s) {
-    const auto& map = (*facts)["heatmaps"][static_cast<std::size_t>(s)];
-    EXPECT_EQ(map["strategy"], std::string(strategyName(s)));
+  // Per strategy a realized and a net heatmap; every cell shows its trade count.
+  ASSERT_EQ((*facts)["heatmaps"].size(), 6u) << facts->dump();
+  for (std::size_t h = 0; h < 6; ++h) {
+    const auto& map = (*facts)["heatmaps"][h];
+    EXPECT_EQ(map["strategy"], std::string(strategyName(static_cast<int>(h / 2))));
+    EXPECT_EQ(map["kind"], h % 2 ? "net" : "gross");
+    EXPECT_EQ(map["counts"], 56) << map.dump();
     EXPECT_EQ(map["cells"], 56) << map.dump();
     EXPECT_EQ(map["tooltips"], 56) << map.dump();
     EXPECT_EQ(map["values"], 56) << map.dump();
@@ -135,6 +146,46 @@ TEST(HtmlInBrowser, RendersHeatmapsWithoutConsoleErrors) {
   EXPECT_EQ((*facts)["holdBars"], 10 * kStrategyCount);
   EXPECT_EQ((*facts)["leaderboardRows"], 168);
   EXPECT_EQ((*facts)["failureRows"], 2);
+  EXPECT_EQ((*facts)["windowRows"], kIntervalCount);
+  EXPECT_EQ((*facts)["symbolCells"], 12 * kIntervalCount) << "twelve symbols";
+  EXPECT_EQ((*facts)["curves"], 5) << "the top five results";
+
+  // No column is clipped at 1280 px; on a phone the page does not scroll sideways, tables scroll
+  // inside their box and the heatmaps and charts shrink to the screen.
+  const std::string layout = R"(
+    const doc = document.documentElement;
+    const tables = [...document.querySelectorAll('table')];
+    return {
+      width: doc.clientWidth,
+      pageOverflow: doc.scrollWidth - doc.clientWidth,
+      clipped: tables.filter(t => t.parentElement.scrollWidth > t.parentElement.clientWidth + 1)
+                   .map(t => t.className),
+      unboxed: tables.filter(t => !t.parentElement.classList.contains('scroll')).map(t => t.className),
+      wide: [...document.querySelectorAll('svg.heatmap, svg.symbol-heatmap, svg.chart')]
+                .filter(s => s.getBoundingClientRect().right > doc.clientWidth + 1).length,
+    };)";
+  struct Width {
+    int window;
+    bool tablesFit;
+    std::string png;
+  };
+  for (const Width& w :
+       {Width{1280, true, "report-1280.png"}, Width{400, false, "report-phone.png"}}) {
+    ASSERT_TRUE(browser.command("POST", "/window/rect", {{"width", w.window}, {"height", 900}}));
+    auto fit = browser.run(layout);
+    ASSERT_TRUE(fit) << fit.error();
+    EXPECT_LE((*fit)["width"].get<int>(), w.window) << fit->dump();
+    EXPECT_LE((*fit)["pageOverflow"].get<int>(), 0) << w.window << " " << fit->dump();
+    EXPECT_TRUE((*fit)["unboxed"].empty()) << fit->dump();
+    EXPECT_EQ((*fit)["wide"], 0) << w.window << " " << fit->dump();
+    if (w.tablesFit) {
+      EXPECT_TRUE((*fit)["clipped"].empty()) << w.window << " " << fit->dump();
+    }
+    auto shot = browser.command("GET", "/screenshot");
+    ASSERT_TRUE(shot) << shot.error();
+    std::ofstream(artefacts / w.png, std::ios::binary)
+        << testing::base64Decode(shot->get<std::string>());
+  }
 
   auto log = browser.consoleLog();
   ASSERT_TRUE(log) << log.error();

@@ -60,6 +60,17 @@ TEST(ReportCli, BadCommandLinesExitTwoWithTheUsage) {
        "fennick-report: --fee-pct needs a percentage from 0 to below 100, not \"-0.1\""},
       {{"--fee-pct", "inf", good},
        "fennick-report: --fee-pct needs a percentage from 0 to below 100, not \"inf\""},
+      {{"--rank", "best", good},
+       "fennick-report: --rank needs gross, net, expectancy or lower, not \"best\""},
+      {{"--rank", "lower", good}, "fennick-report: --rank lower needs trade files (--trades)"},
+      {{"--min-trades", "0", good},
+       "fennick-report: --min-trades needs a whole number from 1, not \"0\""},
+      {{"--combo", "strategy1_baseline/1h/0.21", good},
+       "fennick-report: --combo needs strategy/interval/threshold of the grid, such as "
+       "strategy1_baseline/1h/0.2, not \"strategy1_baseline/1h/0.21\""},
+      {{"--combo=strategy9/1h/0.2", good},
+       "fennick-report: --combo needs strategy/interval/threshold of the grid, such as "
+       "strategy1_baseline/1h/0.2, not \"strategy9/1h/0.2\""},
   };
   for (const Case& c : cases) {
     const auto r = runReportExe(c.args);
@@ -117,7 +128,7 @@ TEST(ReportCli, EmptyFileGivesAnEmptyReportAndExitZero) {
   EXPECT_EQ(r.exitCode, 0);
   EXPECT_EQ(r.err, "");
   EXPECT_NE(r.out.find("0 combination rows, 0 failed downloads"), std::string::npos) << r.out;
-  EXPECT_NE(r.out.find("Leaderboard: no combination rows"), std::string::npos);
+  EXPECT_NE(r.out.find("Leaderboard: no result with at least 20 trades"), std::string::npos);
 }
 
 TEST(ReportCli, HelpStatesTheFeeApproximation) {
@@ -127,6 +138,13 @@ TEST(ReportCli, HelpStatesTheFeeApproximation) {
     EXPECT_EQ(r.err, "");
     EXPECT_TRUE(
         r.out.starts_with("usage: fennick-report [--trades FILE]... [--html FILE] [--top N]"));
+    for (const char* text : {"(default 20)", "Student's t interval, 95%",
+                             "at most 5\nminutes apart and hold disjoint "
+                             "symbols",
+                             "Default: net with trade\n                 files, gross without",
+                             "OLD_FILE... -- NEW_FILE..."}) {
+      EXPECT_NE(r.out.find(text), std::string::npos) << text << "\n" << r.out;
+    }
     EXPECT_NE(r.out.find("Fees are an approximation: each trade is charged 2 x P x 5 ROI points"),
               std::string::npos)
         << r.out;

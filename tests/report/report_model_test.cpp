@@ -33,8 +33,15 @@ int combo(std::string_view strategy, std::string_view interval, double threshold
       {*strategyIndex(strategy), *intervalIndex(interval), *thresholdIndex(threshold)});
 }
 
+ModelSettings settingsWith(std::int64_t minTrades, double feePct = kDefaultFeePct) {
+  ModelSettings s;
+  s.minTrades = minTrades;
+  s.feePct = feePct;
+  return s;
+}
+
 ReportModel modelOf(const std::vector<std::string>& mainTexts,
-                    const std::vector<std::string>& tradeTexts, double feePct = 0.05) {
+                    const std::vector<std::string>& tradeTexts, ModelSettings settings = {}) {
   ScratchDir dir;
   RowAggregator rows;
   TradeAggregator trades;
@@ -53,7 +60,7 @@ ReportModel modelOf(const std::vector<std::string>& mainTexts,
     tradeStats.push_back(*readTradeFile(*file, trades, bad));
   }
   return buildModel(mainStats, tradeStats, rows, tradeTexts.empty() ? nullptr : &trades, bad,
-                    feePct);
+                    settings);
 }
 
 TEST(ReportModel, SumsEachCombinationOverItsSymbols) {
@@ -78,13 +85,21 @@ TEST(ReportModel, SumsEachCombinationOverItsSymbols) {
   EXPECT_EQ(empty.rows, 0);
 }
 
+ResultLine single(int c) {
+  return ResultLine{c, comboAt(c).threshold};
+}
+
 TEST(ReportModel, RanksByTotalRoiWithTiesInGridOrder) {
-  const ReportModel m = modelOf({handMadeRows()}, {});
-  EXPECT_EQ(m.ranking, (std::vector<int>{combo(kS2b, "1m", 0.5), combo(kS1b, "1m", 0.05),
-                                         combo(kS1b, "2h", 0.4), combo(kS1r, "2h", 0.1)}));
+  const ReportModel m = modelOf({handMadeRows()}, {}, settingsWith(1));
+  EXPECT_EQ(m.rank, RankBy::kGross) << "without trade files";
+  EXPECT_EQ(m.ranked, (std::vector<ResultLine>{single(combo(kS2b, "1m", 0.5)),
+                                               single(combo(kS1b, "1m", 0.05)),
+                                               single(combo(kS1r, "2h", 0.1))}));
+  // A combination without trades is never ranked, so never the best of its interval.
+  EXPECT_EQ(m.noTrades, (std::vector<ResultLine>{single(combo(kS1b, "2h", 0.4))}));
   const auto best = m.bestPerInterval;
-  EXPECT_EQ(best[0], combo(kS2b, "1m", 0.5));
-  EXPECT_EQ(best[6], combo(kS1b, "2h", 0.4));
+  EXPECT_EQ(best[0], single(combo(kS2b, "1m", 0.5)));
+  EXPECT_EQ(best[6], single(combo(kS1r, "2h", 0.1)));
   for (int i = 1; i <= 5; ++i) EXPECT_FALSE(best[static_cast<std::size_t>(i)]) << i;
 }
 
@@ -123,21 +138,24 @@ Summary sweepSummary(const std::vector<Row>& rows) {
 }
 
 TEST(ReportModel, TotalsReconcileWithEachRunsSummary) {
-  // Two shards of two runs; the values make the order and the single rounding matter.
+  // Two runs two hours apart, one of them split over two files; the values make the order and
+  // the single rounding matter.
   std::vector<Row> runA, runB;
   const double roisA[] = {0.1, 0.2, 0.3, -0.07, 1e-2, 1234.56, -0.01, 0.005};
   const double roisB[] = {-0.1, -0.2, -0.3, 0.07, -0.004};
   int n = 0;
   for (double roi : roisA) {
-    runA.push_back(comboRow(fmt::format("A{}-USDT-SWAP", n++ % 3), "15m", kS2b, 0.2, 2, 1, roi, 0,
-                            "2026-01-02T03:04:05Z", "worker-a"));
+    const int at = n++;
+    runA.push_back(comboRow(fmt::format("A{}-USDT-SWAP", at % 3), "15m", kS2b, thresholdValue(at),
+                            2, 1, roi, 0, "2026-01-02T03:04:05Z", "worker-a"));
   }
   runA.push_back(errorRow("A9-USDT-SWAP", "1m", "boom", "2026-01-02T03:04:05Z", "worker-a"));
+  n = 0;
   for (double roi : roisB) {
-    runB.push_back(comboRow("B-USDT-SWAP", "30m", kS1r, 0.3, 1, 0, roi, 0, "2026-01-02T03:04:05Z",
-                            "worker-b"));
+    runB.push_back(comboRow("B-USDT-SWAP", "30m", kS1r, thresholdValue(n++), 1, 0, roi, 0,
+                            "2026-01-02T05:04:05Z", "worker-b"));
   }
-  // Shard files of different runs, the rows of run A split over two files.
+  // Files of different runs, the rows of run A split over two files.
   const std::vector<Row> firstHalf(runA.begin(), runA.begin() + 4);
   const std::vector<Row> secondHalf(runA.begin() + 4, runA.end());
   const ReportModel m =
@@ -229,7 +247,8 @@ TEST(ReportModel, FeeIsTwoSidesAtLeverageFive) {
   };
   for (const Case& c : {Case{0.05, 0.5}, Case{0.02, 0.2}, Case{0, 0}, Case{0.1, 1}}) {
     EXPECT_DOUBLE_EQ(roundTripFeeRoi(c.feePct), c.perTrade);
-    const ReportModel m = modelOf({handMadeRows()}, {handMadeTrades()}, c.feePct);
+    const ReportModel m =
+        modelOf({handMadeRows()}, {handMadeTrades()}, settingsWith(kDefaultMinTrades, c.feePct));
     EXPECT_EQ(m.comboTrades[static_cast<std::size_t>(combo(kS1b, "1m", 0.05))].netRoi,
               round2(6.25 - 6 * roundTripFeeRoi(c.feePct)));
   }
@@ -280,18 +299,14 @@ TEST(ReportModel, HoldingTimePercentiles) {
       {{5, 2000}, 5, kHoldSlots},  // beyond the counted range
   };
   for (const Case& c : cases) {
-    TradeAggregator agg;
-    for (std::int64_t b : c.bars) {
-      TradeLine t;
-      t.holdBars = b;
-      agg.add(t);
-    }
-    const auto s = holdSummary(agg.hold(0));
+    HoldCounts hold;
+    for (std::int64_t b : c.bars) hold.add(b);
+    const auto s = holdSummary(hold);
     ASSERT_TRUE(s);
     EXPECT_EQ(s->median, c.median) << ::testing::PrintToString(c.bars);
     EXPECT_EQ(s->p90, c.p90) << ::testing::PrintToString(c.bars);
   }
-  EXPECT_FALSE(holdSummary(TradeAggregator().hold(0)));
+  EXPECT_FALSE(holdSummary(HoldCounts()));
 }
 
 TEST(ReportModel, FlagsTradeFilesThatDoNotMatchTheRows) {

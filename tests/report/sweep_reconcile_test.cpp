@@ -117,7 +117,7 @@ TEST(SweepReconcile, RunTotalsAreBitForBitTheSummary) {
   ASSERT_TRUE(readMainFile(*rowFile, rows, bad));
   ASSERT_TRUE(readTradeFile(*tradeFile, trades, bad));
   EXPECT_EQ(bad.count(), 0);
-  const ReportModel m = buildModel({}, {}, rows, &trades, bad, 0.05);
+  const ReportModel m = buildModel({}, {}, rows, &trades, bad, {});
   ASSERT_EQ(m.runs.size(), 1u);
   const RunTotals& t = m.runs[0];
   EXPECT_EQ(t.runAt, a.summary["run_at"]);
@@ -135,7 +135,12 @@ TEST(SweepReconcile, RunTotalsAreBitForBitTheSummary) {
   EXPECT_EQ(m.failures[0].count, a.summary["failed"]);
   EXPECT_EQ(m.failures[0].intervals, 1u << 2);  // 5m
   EXPECT_EQ(m.failures[0].error, "okx code=51001 msg=Instrument ID doesn't exist");
-  EXPECT_EQ(m.ranking.size(), 144u) << "6 intervals x 8 thresholds x 3 strategies";
+  // Every combination with rows is in one result: ranked, with too few trades, or none.
+  std::int64_t combos = 0;
+  for (const auto* list : {&m.ranked, &m.tooFew, &m.noTrades}) {
+    for (const ResultLine& r : *list) combos += r.lastThreshold - comboAt(r.combo).threshold + 1;
+  }
+  EXPECT_EQ(combos, 144) << "6 intervals x 8 thresholds x 3 strategies";
 }
 
 }  // namespace
