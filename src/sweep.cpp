@@ -84,6 +84,10 @@ void runSweep(Env& env, const SweepInputs& in, SweepOutputs out, Summary& sum,
       observer.downloadStarting(s, symbol, iv.label);
       market::CandleResult got =
           market::fetchOKXCandles(env, in.restBase, symbol, iv.bar, kCandleLimit);
+      if (in.stop != nullptr && in.stop->has_value()) {
+        observer.sweepFinished();
+        return;
+      }
       sink.startDownload(symbol, iv.label);
       if (got.error) {
         sum.Failed += 1;
