@@ -29,6 +29,8 @@ class JsonCursor {
   // `raw` is the text between the quotation marks, escapes still in it; `escaped` says whether
   // it holds any (decodeJsonString turns it into the text).
   bool readString(std::string_view key, std::string_view& raw, bool& escaped);
+  // The string at the cursor, decoded into `out`.
+  bool readText(std::string_view key, std::string& out);
   bool readDouble(std::string_view key, double& value);
   bool readInt(std::string_view key, std::int64_t& value);
   // Checks the value at the cursor for well-formedness and steps over it.

@@ -83,18 +83,7 @@ void encodeList(std::string& out, std::string_view key, const std::vector<T>& it
   out += "\n]";
 }
 
-// Reading: the typed reads of one member, each returning false after the cursor holds an error.
-bool readText(JsonCursor& cur, std::string_view key, std::string& out) {
-  std::string_view raw;
-  bool escaped = false;
-  if (!cur.readString(key, raw, escaped)) return false;
-  if (escaped) {
-    decodeJsonString(raw, out);
-  } else {
-    out.assign(raw);
-  }
-  return true;
-}
+// Reading: every read returns false once the cursor holds an error.
 
 // Marks `bit` as seen; a member given twice is an error.
 bool once(JsonCursor& cur, unsigned& seen, unsigned bit, std::string_view key) {
@@ -121,11 +110,11 @@ struct ReadEntry {
 bool readEntry(JsonCursor& cur, ReadEntry& r) {
   Entry& e = r.entry;
   return cur.readObject([&](std::string_view key) {
-    if (key == "url") return once(cur, r.seen, kUrl, key) && readText(cur, key, e.url);
+    if (key == "url") return once(cur, r.seen, kUrl, key) && cur.readText(key, e.url);
     if (key == "attempt") return once(cur, r.seen, kAttempt, key) && cur.readInt(key, e.attempt);
     if (key == "status") return once(cur, r.seen, kStatus, key) && cur.readInt(key, e.status);
-    if (key == "error") return once(cur, r.seen, kError, key) && readText(cur, key, e.error);
-    if (key == "file") return once(cur, r.seen, kFile, key) && readText(cur, key, e.file);
+    if (key == "error") return once(cur, r.seen, kError, key) && cur.readText(key, e.error);
+    if (key == "file") return once(cur, r.seen, kFile, key) && cur.readText(key, e.file);
     if (key == "bytes") {
       std::int64_t n = 0;
       if (!once(cur, r.seen, kBytes, key) || !cur.readInt(key, n)) return false;
@@ -135,7 +124,7 @@ bool readEntry(JsonCursor& cur, ReadEntry& r) {
     }
     if (key == "sha256") {
       std::string hex;
-      if (!once(cur, r.seen, kSha, key) || !readText(cur, key, hex)) return false;
+      if (!once(cur, r.seen, kSha, key) || !cur.readText(key, hex)) return false;
       const auto d = digestFromHex(hex);
       if (!d) return cur.fail("\"sha256\" is not 64 lower-case hexadecimal digits");
       e.sha256 = *d;
@@ -147,8 +136,8 @@ bool readEntry(JsonCursor& cur, ReadEntry& r) {
 
 bool readFailure(JsonCursor& cur, Failure& f, unsigned& seen) {
   return cur.readObject([&](std::string_view key) {
-    if (key == "url") return once(cur, seen, kUrl, key) && readText(cur, key, f.url);
-    if (key == "error") return once(cur, seen, kError, key) && readText(cur, key, f.error);
+    if (key == "url") return once(cur, seen, kUrl, key) && cur.readText(key, f.url);
+    if (key == "error") return once(cur, seen, kError, key) && cur.readText(key, f.error);
     return cur.skipValue();
   });
 }
@@ -263,19 +252,19 @@ Result<Manifest> parseManifest(std::string_view text) {
   std::string format;
   std::int64_t version = 0;
   const bool ok = cur.readObject([&](std::string_view key) {
-    if (key == "format") return once(cur, seen, kFormat, key) && readText(cur, key, format);
+    if (key == "format") return once(cur, seen, kFormat, key) && cur.readText(key, format);
     if (key == "format_version") {
       return once(cur, seen, kVersion, key) && cur.readInt(key, version);
     }
     if (key == "fennick_version") {
-      return once(cur, seen, kFennick, key) && readText(cur, key, m.fennickVersion);
+      return once(cur, seen, kFennick, key) && cur.readText(key, m.fennickVersion);
     }
-    if (key == "run_at") return once(cur, seen, kRunAt, key) && readText(cur, key, m.runAt);
-    if (key == "host") return once(cur, seen, kHost, key) && readText(cur, key, m.host);
-    if (key == "rest_base") return once(cur, seen, kBase, key) && readText(cur, key, m.restBase);
+    if (key == "run_at") return once(cur, seen, kRunAt, key) && cur.readText(key, m.runAt);
+    if (key == "host") return once(cur, seen, kHost, key) && cur.readText(key, m.host);
+    if (key == "rest_base") return once(cur, seen, kBase, key) && cur.readText(key, m.restBase);
     if (key == "flags") {
       return once(cur, seen, kFlags, key) &&
-             cur.readArray([&] { return readText(cur, key, m.flags.emplace_back()); });
+             cur.readArray([&] { return cur.readText(key, m.flags.emplace_back()); });
     }
     if (key == "entries") {
       return once(cur, seen, kEntries, key) &&

@@ -18,8 +18,9 @@ namespace fennick::snapshot {
 inline constexpr std::string_view kManifestName = "manifest.json";
 inline constexpr std::string_view kFormatName = "fennick-snapshot";
 inline constexpr std::int64_t kFormatVersion = 1;
-// A whole-universe recording needs about 1 MB; a larger manifest is refused unread.
-inline constexpr std::size_t kMaxManifestBytes = std::size_t{64} << 20;
+// A whole-universe recording needs about 1 MB; a larger manifest is refused unread, which also
+// bounds the memory its entries take.
+inline constexpr std::size_t kMaxManifestBytes = std::size_t{8} << 20;
 
 // One request and what it got: a response (status and body) or a transport error.
 struct Entry {

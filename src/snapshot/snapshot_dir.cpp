@@ -12,11 +12,17 @@
 namespace fennick::snapshot {
 namespace {
 
-Result<File> openDirectory(const std::string& path) {
+// openat() with close-on-exec, tried again after an interruption; -1 and errno on failure.
+int openAt(int dir, const std::string& name, int flags) {
   int fd = -1;
   do {
-    fd = ::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    fd = ::openat(dir, name.c_str(), flags | O_CLOEXEC, 0666);
   } while (fd < 0 && errno == EINTR);
+  return fd;
+}
+
+Result<File> openDirectory(const std::string& path) {
+  const int fd = openAt(AT_FDCWD, path, O_RDONLY | O_DIRECTORY);
   if (fd < 0) return std::unexpected(systemError("open", path, errno));
   return File(fd, path);
 }
@@ -92,10 +98,7 @@ Result<std::pair<int, std::string_view>> SnapshotDir::locate(std::string_view na
   if (create && ::mkdirat(dir_.fd(), folder.c_str(), 0777) != 0 && errno != EEXIST) {
     return std::unexpected(systemError("mkdir", shown, errno));
   }
-  int fd = -1;
-  do {
-    fd = ::openat(dir_.fd(), folder.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-  } while (fd < 0 && errno == EINTR);
+  const int fd = openAt(dir_.fd(), folder, O_RDONLY | O_DIRECTORY | O_NOFOLLOW);
   if (fd < 0) {
     int err = errno;
     // O_DIRECTORY reports a link as "not a directory": say what it is.
@@ -115,11 +118,7 @@ Result<void> SnapshotDir::writeNew(std::string_view name, std::string_view data)
   if (!at) return std::unexpected(at.error());
   const std::string shown = path_ + "/" + std::string(name);
   const std::string leaf(at->second);
-  int fd = -1;
-  do {
-    fd = ::openat(at->first, leaf.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
-                  0666);
-  } while (fd < 0 && errno == EINTR);
+  const int fd = openAt(at->first, leaf, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW);
   if (fd < 0) return std::unexpected(fileError("create", shown, errno));
   File file(fd, shown);
   if (auto written = writeWhole(fd, data, shown); !written) return written;
@@ -131,10 +130,7 @@ Result<std::string> SnapshotDir::read(std::string_view name, std::size_t maxByte
   if (!at) return std::unexpected(at.error());
   const std::string shown = path_ + "/" + std::string(name);
   const std::string leaf(at->second);
-  int fd = -1;
-  do {
-    fd = ::openat(at->first, leaf.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
-  } while (fd < 0 && errno == EINTR);
+  const int fd = openAt(at->first, leaf, O_RDONLY | O_NOFOLLOW);
   if (fd < 0) return std::unexpected(fileError("open", shown, errno));
   File file(fd, shown);
   struct stat st {};
@@ -182,11 +178,7 @@ Result<void> SnapshotDir::publish(std::string_view name, std::string_view data) 
   const std::string final(name);
   const std::string temp = final + ".tmp";
   const std::string shown = path_ + "/" + temp;
-  int fd = -1;
-  do {
-    fd = ::openat(dir_.fd(), temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC,
-                  0666);
-  } while (fd < 0 && errno == EINTR);
+  const int fd = openAt(dir_.fd(), temp, O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW);
   if (fd < 0) return std::unexpected(fileError("create", shown, errno));
   File file(fd, shown);
   if (auto written = writeWhole(fd, data, shown); !written) return written;

@@ -84,6 +84,14 @@ TEST_F(SnapshotTest, ADamagedManifestIsRefusedWithItsProblem) {
       << snap.error();
 }
 
+TEST_F(SnapshotTest, AnOversizedManifestIsRefusedUnread) {
+  fs::resize_file(file("manifest.json"), kMaxManifestBytes + 1);
+  auto snap = Snapshot::open(dir());
+  ASSERT_FALSE(snap);
+  EXPECT_EQ(snap.error().message,
+            "snapshot " + dir() + ": read " + dir() + "/manifest.json: larger than 8388608 bytes");
+}
+
 TEST_F(SnapshotTest, ABodyThatIsNotTheRecordedOneIsRefused) {
   const std::string name = "candles/A-USDT-SWAP.1m.gz";
   const std::string prefix = "snapshot " + dir() + ": " + name + ": ";
