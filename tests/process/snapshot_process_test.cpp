@@ -33,6 +33,17 @@ TEST(SnapshotProcess, VersionPrintsTheVersionAndExitsZero) {
   EXPECT_EQ(r.err, "");
 }
 
+TEST(SnapshotProcess, TheShippedSnapshotReplaysWithTheShippedBinary) {
+  testing::TempDir tmp;
+  const std::string shipped = std::string(FENNICK_SOURCE_DIR) + "/data/snapshot-2022";
+  const auto r = runChild(FENNICK_SHIPPED, {"-snapshot-in", shipped, "-out", tmp / "rows.jsonl",
+                                            "-trades-out", tmp / "trades.jsonl"});
+  ASSERT_EQ(r.exitCode, 0) << r.err;
+  EXPECT_EQ(r.err, "");
+  EXPECT_NE(r.out.find("\"combos\": 672"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("\"trades\": 387"), std::string::npos) << r.out;
+}
+
 std::size_t filesIn(const fs::path& dir) {
   std::error_code ec;
   std::size_t n = 0;
