@@ -11,9 +11,11 @@
 #include "format/record_output.hpp"
 #include "market/instruments.hpp"
 #include "progress_line.hpp"
+#include "run_exchange.hpp"
 #include "run_stamp.hpp"
 #include "sweep.hpp"
 #include "symbols.hpp"
+#include "version.hpp"
 
 namespace fennick {
 namespace {
@@ -35,6 +37,10 @@ int runFennick(std::span<const std::string> args, Env& env, std::string_view res
     say(env, flagUsage());
     return 0;
   }
+  if (opt.version) {
+    (void)writeWhole(env.stdoutFd(), std::string(kVersionText) + "\n", "standard output");
+    return 0;
+  }
   // Two descriptors with their own offsets on one file would overwrite each other's lines.
   if (!opt.tradesOut.empty() && sameRegularFile(opt.out, opt.tradesOut)) {
     say(env, "fennick: -out and -trades-out name the same file, " + opt.out +
@@ -42,33 +48,53 @@ int runFennick(std::span<const std::string> args, Env& env, std::string_view res
     return 2;
   }
 
-  const std::string host = env.hostName();
-  const std::string runAt = formatRunAt(env.now());
+  auto chosen = RunExchange::choose(opt, args, env, restBase);
+  if (!chosen) {
+    say(env, "fennick: " + chosen.error().message + "\n");
+    return 2;
+  }
+  RunExchange& exchange = **chosen;
+  Env& runEnv = exchange.env();
+  const std::string& base = exchange.restBase();
 
-  auto instruments = market::fetchInstruments(env, restBase);
+  const std::string host = runEnv.hostName();
+  const std::string runAt = formatRunAt(runEnv.now());
+  // A recording ends with its manifest whatever the run's outcome; a failure to write it is said.
+  auto finishRecording = [&]() -> std::optional<Error> {
+    auto finished = exchange.finish(runAt, host);
+    if (finished) return std::nullopt;
+    return finished.error();
+  };
+  auto stopEarly = [&](const std::string& text) {
+    say(env, text);
+    if (auto lost = finishRecording()) say(env, "fennick: " + lost->message + "\n");
+    return 2;
+  };
+
+  auto instruments = market::fetchInstruments(runEnv, base);
   if (!instruments) {
+    if (exchange.fault()) return stopEarly("fennick: " + exchange.fault()->message + "\n");
+    exchange.instrumentsFailed(instruments.error());
     // The text may quote the exchange's answer: a terminal sees its control bytes escaped.
     const std::string& why = instruments.error().message;
-    say(env, "fetch instruments failed: " +
-                 (env.isTerminal(env.stderrFd()) ? terminalSafe(why) : why) + "\n");
-    return 2;
+    return stopEarly("fetch instruments failed: " +
+                     (env.isTerminal(env.stderrFd()) ? terminalSafe(why) : why) + "\n");
   }
   const std::vector<std::string> symbols =
       selectSymbols(*instruments, opt.shard, opt.shards, opt.maxSymbols);
   instruments->clear();
+  if (auto present = exchange.checkPresent(symbols); !present) {
+    return stopEarly("fennick: " + present.error().message + "\n");
+  }
 
   auto mainFile = File::createForWriting(opt.out);
-  if (!mainFile) {
-    say(env, mainFile.error().message + "\n");
-    return 2;
-  }
+  if (!mainFile) return stopEarly(mainFile.error().message + "\n");
   std::optional<File> tradeFile;
   if (!opt.tradesOut.empty()) {
     auto created = File::createForWriting(opt.tradesOut);
     if (!created) {
       (void)mainFile->close();
-      say(env, created.error().message + "\n");
-      return 2;
+      return stopEarly(created.error().message + "\n");
     }
     tradeFile.emplace(std::move(*created));
   }
@@ -89,9 +115,14 @@ int runFennick(std::span<const std::string> args, Env& env, std::string_view res
   std::optional<ProgressLine> progress;
   if (env.isTerminal(env.stderrFd())) progress.emplace(env, env.stderrFd());
 
-  runSweep(env, SweepInputs{runAt, host, symbols, std::string(restBase)},
+  runSweep(runEnv, SweepInputs{runAt, host, symbols, base, &exchange.fault()},
            SweepOutputs{rowWriter, tradeWriter ? &*tradeWriter : nullptr}, sum,
-           progress ? static_cast<SweepObserver&>(*progress) : quietObserver());
+           exchange.observer(progress ? static_cast<SweepObserver&>(*progress) : quietObserver()));
+  if (exchange.fault()) {
+    // A damaged snapshot: the rows so far stay in the files, but no summary vouches for them.
+    say(env, "fennick: " + exchange.fault()->message + "\n");
+    return 2;
+  }
 
   (void)printSummary(sum, env.stdoutFd());
 
@@ -103,6 +134,7 @@ int runFennick(std::span<const std::string> args, Env& env, std::string_view res
     if (auto closed = tradeFile->close(); !closed) lost.push_back(closed.error());
   }
   if (auto closed = mainFile->close(); !closed) lost.push_back(closed.error());
+  if (auto recorded = finishRecording()) lost.push_back(*recorded);
   for (const Error& e : lost) say(env, "fennick: " + e.message + "\n");
   return lost.empty() ? 0 : 1;
 }

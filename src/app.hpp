@@ -10,9 +10,11 @@
 
 namespace fennick {
 
-// Runs fennick with the arguments after the program name against the exchange at `restBase`;
-// returns the process exit status: 0 after a completed sweep and after a help request, 1 when
-// output could not be written, 2 for a bad command line or a failed setup.
+// Runs fennick with the arguments after the program name against the exchange at `restBase`
+// (or, with -snapshot-in, against the snapshot's recorded answers); returns the process exit
+// status: 0 after a completed sweep and after a help or version request, 1 when output (a
+// snapshot included) could not be written, 2 for a bad command line, a failed setup or a
+// damaged snapshot.
 int runFennick(std::span<const std::string> args, Env& env, std::string_view restBase);
 
 }  // namespace fennick

@@ -17,15 +17,21 @@ struct FlagDef {
   std::string_view usage;
   std::int64_t Options::*intField = nullptr;  // set for integer flags
   std::string Options::*textField = nullptr;  // set for text flags
+  bool Options::*boolField = nullptr;         // set for yes/no flags
 };
 
 // Kept in name order: the flag list is printed in this order.
-constexpr std::array<FlagDef, 5> kFlags{{
+constexpr std::array<FlagDef, 8> kFlags{{
     {"max-symbols", "max symbols per worker, 0 all shard", &Options::maxSymbols, nullptr},
     {"out", "output jsonl", nullptr, &Options::out},
     {"shard", "shard index", &Options::shard, nullptr},
     {"shards", "total shards", &Options::shards, nullptr},
+    {"snapshot-in", "replay the sweep offline from this snapshot directory", nullptr,
+     &Options::snapshotIn},
+    {"snapshot-out", "record the exchange's answers into this new snapshot directory", nullptr,
+     &Options::snapshotOut},
     {"trades-out", "optional trade-level jsonl output", nullptr, &Options::tradesOut},
+    {"version", "print the version and exit", nullptr, nullptr, &Options::version},
 }};
 static_assert(std::ranges::is_sorted(kFlags, {}, &FlagDef::name));
 
@@ -135,6 +141,15 @@ IntRead readInt64(std::string_view s) {
   return {-static_cast<std::int64_t>(magnitude), IntError::Syntax};
 }
 
+// The yes/no texts a flag value may take.
+std::optional<bool> readBool(std::string_view s) {
+  static constexpr std::array<std::string_view, 6> kYes{"1", "t", "T", "TRUE", "true", "True"};
+  static constexpr std::array<std::string_view, 6> kNo{"0", "f", "F", "FALSE", "false", "False"};
+  if (std::ranges::find(kYes, s) != kYes.end()) return true;
+  if (std::ranges::find(kNo, s) != kNo.end()) return false;
+  return std::nullopt;
+}
+
 std::unexpected<Error> failure(std::string problem) {
   return fail(std::move(problem) + "\n" + flagUsage());
 }
@@ -147,7 +162,11 @@ std::string flagUsage() {
   for (const FlagDef& f : kFlags) {
     text += "  -";
     text += f.name;
-    text += f.intField != nullptr ? " int" : " string";
+    if (f.intField != nullptr) {
+      text += " int";
+    } else if (f.textField != nullptr) {
+      text += " string";
+    }
     text += "\n    \t";
     text += f.usage;
     if (f.intField != nullptr && defaults.*f.intField != 0) {
@@ -190,6 +209,15 @@ Result<Options> parseFlags(std::span<const std::string> args) {
         return options;
       }
       return failure("flag provided but not defined: -" + std::string(name));
+    }
+    if (flag->boolField != nullptr) {
+      const std::optional<bool> yes = value ? readBool(*value) : true;
+      if (!yes) {
+        return failure("invalid boolean value " + quote(*value) + " for -" + std::string(name) +
+                       ": parse error");
+      }
+      options.*flag->boolField = *yes;
+      continue;
     }
     if (!value && i < args.size()) value = args[i++];
     if (!value) return failure("flag needs an argument: -" + std::string(name));

@@ -1,4 +1,5 @@
-// Command-line flags of a sweep run: shard, shards, out, trades-out and max-symbols.
+// Command-line flags of a sweep run: shard, shards, out, trades-out, max-symbols, the snapshot
+// directories and the version request.
 // Parsing is pure: it returns the options (or a help request) or an error, never exits.
 #pragma once
 
@@ -16,13 +17,17 @@ struct Options {
   std::string out = "sweep.jsonl";
   std::string tradesOut;
   std::int64_t maxSymbols = 0;
-  bool help = false;  // -h or -help: print flagUsage() and stop
+  std::string snapshotIn;   // replay the run from this snapshot directory
+  std::string snapshotOut;  // record the exchange's answers into this new directory
+  bool version = false;     // -version: print the version and stop
+  bool help = false;        // -h or -help: print flagUsage() and stop
 };
 
 // Parses the arguments after the program name. A flag takes one or two leading hyphens and its
 // value after '=' or as the next argument (taken even if it starts with '-'). Parsing stops at
 // the first argument that is not a flag (a lone "-" included) or after a lone "--"; what follows
-// is ignored. A repeated flag keeps its last value.
+// is ignored. A repeated flag keeps its last value. A yes/no flag (-version) takes no next
+// argument; after '=' it takes 1, t, T, TRUE, true, True or 0, f, F, FALSE, false, False.
 // Integers: an optional '+' or '-', then decimal digits, or a base prefix 0x/0X (16), 0o/0O or
 // a bare leading 0 (8), 0b/0B (2). No underscores, no spaces; the result must fit int64.
 // The error's text is the problem line followed by the flag list.

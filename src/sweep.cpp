@@ -1,5 +1,6 @@
 // The sweep loop: for every symbol and interval one download, then either one error row or the
-// 24 combinations of the series, each written at once with its trade lines and counted.
+// 24 combinations of the series (over indicator series computed once), each written at once
+// with its trade lines and counted.
 #include "sweep.hpp"
 
 #include <chrono>
@@ -84,6 +85,10 @@ void runSweep(Env& env, const SweepInputs& in, SweepOutputs out, Summary& sum,
       observer.downloadStarting(s, symbol, iv.label);
       market::CandleResult got =
           market::fetchOKXCandles(env, in.restBase, symbol, iv.bar, kCandleLimit);
+      if (in.stop != nullptr && in.stop->has_value()) {
+        observer.sweepFinished();
+        return;
+      }
       sink.startDownload(symbol, iv.label);
       if (got.error) {
         sum.Failed += 1;
@@ -92,9 +97,10 @@ void runSweep(Env& env, const SweepInputs& in, SweepOutputs out, Summary& sum,
         continue;
       }
       const auto candles = static_cast<std::int64_t>(got.candles.size());
+      const sim::SeriesIndicators indicators = sim::seriesIndicators(got.candles);
       for (std::string_view strategy : kStrategies) {
         for (double th : kThresholds) {
-          sim::SimResult res = sim::simulate(got.candles, strategy, th);
+          sim::SimResult res = sim::simulate(got.candles, indicators, strategy, th);
           sink.writeCombination(strategy, th, candles, res);
           count(sum, res.metrics);
         }

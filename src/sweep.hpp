@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -35,6 +36,9 @@ struct SweepInputs {
   std::string host;
   std::span<const std::string> symbols;
   std::string restBase;
+  // Looked at after every download: once it holds an error, the sweep stops before writing that
+  // download's rows (a replay whose snapshot turned out damaged). Null: the sweep never stops.
+  const std::optional<Error>* stop = nullptr;
 };
 
 struct SweepOutputs {
@@ -43,7 +47,7 @@ struct SweepOutputs {
 };
 
 // Runs the whole sweep through `env` (downloads and pauses) and completes `sum` (counters and
-// the rounded RealizedROI).
+// the rounded RealizedROI), unless `in.stop` ends it early.
 void runSweep(Env& env, const SweepInputs& in, SweepOutputs out, Summary& sum,
               SweepObserver& observer = quietObserver());
 

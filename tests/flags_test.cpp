@@ -152,6 +152,51 @@ TEST(ParseFlags, HelpRequests) {
   }
 }
 
+TEST(ParseFlags, SnapshotDirectories) {
+  const Result<Options> r = parse({"-snapshot-in", "a/b", "--snapshot-out=c"});
+  ASSERT_TRUE(r) << r.error().message;
+  EXPECT_EQ(r->snapshotIn, "a/b");
+  EXPECT_EQ(r->snapshotOut, "c");
+  const Result<Options> none = parse({});
+  ASSERT_TRUE(none);
+  EXPECT_EQ(none->snapshotIn, "");
+  EXPECT_EQ(none->snapshotOut, "");
+}
+
+TEST(ParseFlags, VersionIsAYesNoFlagThatTakesNoNextArgument) {
+  struct Case {
+    Args args;
+    bool version;
+    std::int64_t shard;
+  };
+  const std::vector<Case> cases = {
+      {{"-version"}, true, 0},
+      {{"--version"}, true, 0},
+      {{"-version", "-shard", "2"}, true, 2},
+      {{"-version", "5"}, true, 0},  // "5" is not a flag: parsing ends there
+      {{"-version=true"}, true, 0},
+      {{"-version=1"}, true, 0},
+      {{"-version=T"}, true, 0},
+      {{"-version=false"}, false, 0},
+      {{"-version", "-version=0"}, false, 0},
+      {{}, false, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.args.empty() ? std::string("(none)") : c.args.back());
+    const Result<Options> r = parse(c.args);
+    ASSERT_TRUE(r) << r.error().message;
+    EXPECT_EQ(r->version, c.version);
+    EXPECT_EQ(r->shard, c.shard);
+  }
+  for (const char* bad : {"-version=yes", "-version=", "-version=2"}) {
+    const Result<Options> r = parse({bad});
+    ASSERT_FALSE(r) << bad;
+    const std::string value = std::string(bad).substr(9);
+    EXPECT_EQ(r.error().message,
+              "invalid boolean value \"" + value + "\" for -version: parse error\n" + flagUsage());
+  }
+}
+
 TEST(FlagUsage, ListsFlagsInNameOrderWithKindsUsageAndNonZeroDefaults) {
   EXPECT_EQ(flagUsage(),
             "Usage of fennick:\n"
@@ -163,8 +208,14 @@ TEST(FlagUsage, ListsFlagsInNameOrderWithKindsUsageAndNonZeroDefaults) {
             "    \tshard index\n"
             "  -shards int\n"
             "    \ttotal shards (default 1)\n"
+            "  -snapshot-in string\n"
+            "    \treplay the sweep offline from this snapshot directory\n"
+            "  -snapshot-out string\n"
+            "    \trecord the exchange's answers into this new snapshot directory\n"
             "  -trades-out string\n"
-            "    \toptional trade-level jsonl output\n");
+            "    \toptional trade-level jsonl output\n"
+            "  -version\n"
+            "    \tprint the version and exit\n");
 }
 
 }  // namespace

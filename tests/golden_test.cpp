@@ -1,7 +1,8 @@
 // Golden files: a real candle answer of the exchange next to the rows and trade lines a sweep
-// must write for it, byte for byte. The answer is BTC-USDT-SWAP at 1H (tests/data/golden/README.md
-// says where it comes from); the other six bar sizes fail with the exchange's "no such
-// instrument" answer, so the main file also holds six error rows.
+// must write for it, byte for byte, and the shipped snapshot next to its recorded run's output. The
+// answer is BTC-USDT-SWAP at 1H (tests/data/golden/README.md says where it comes from); the other
+// six bar sizes fail with the exchange's "no such instrument" answer, so the main file also holds
+// six error rows.
 //
 // After a deliberate change of the output, rewrite the expected files with
 //   FENNICK_UPDATE_GOLDEN=1 build/release/tests/driver_tests --gtest_filter='Golden.*'
@@ -71,6 +72,33 @@ TEST(Golden, RealCandleAnswerGivesItsRowsAndTradeLines) {
   std::string summary = env.out();
   summary.replace(summary.find(rows), rows.size(), "rows.jsonl");
   expectGolden("summary-BTC-USDT-SWAP.json", summary);
+  fs::remove_all(dir);
+}
+
+// The snapshot shipped in data/snapshot-2022 (its README.md says what it holds), replayed: the
+// rows, trade lines and summary its recording run wrote, with the run stamp and host of this test's
+// environment. The expected files come from that recording run, made before the sweep shared
+// one computation of the indicator series among a series' 24 simulations.
+TEST(Golden, ShippedSnapshotReplaysToItsRecordedRun) {
+  const testing::ScopedTimeZone utc("UTC0");
+  const fs::path shipped = fs::path(FENNICK_TEST_DATA) / ".." / ".." / "data" / "snapshot-2022";
+  const auto dir =
+      fs::temp_directory_path() / ("fennick-golden-snapshot-" + std::to_string(::getpid()));
+  fs::create_directories(dir);
+  const std::string rows = (dir / "sweep.jsonl").string();
+  const std::string trades = (dir / "trades.jsonl").string();
+  testing::TestEnv env;
+  const std::vector<std::string> args{"-snapshot-in", shipped.string(), "-out",
+                                      rows,           "-trades-out",    trades};
+  ASSERT_EQ(runFennick(args, env, "http://127.0.0.1:1"), 0) << env.err();
+  EXPECT_EQ(env.err(), "");
+  EXPECT_TRUE(env.pauses().empty());
+
+  expectGolden("snapshot-2022/rows.jsonl", slurp(rows));
+  expectGolden("snapshot-2022/trades.jsonl", slurp(trades));
+  std::string summary = env.out();
+  summary.replace(summary.find(rows), rows.size(), "sweep.jsonl");
+  expectGolden("snapshot-2022/summary.json", summary);
   fs::remove_all(dir);
 }
 

@@ -154,6 +154,18 @@ bool JsonCursor::readString(std::string_view key, std::string_view& raw, bool& e
   return scanString(raw, escaped);
 }
 
+bool JsonCursor::readText(std::string_view key, std::string& out) {
+  std::string_view raw;
+  bool escaped = false;
+  if (!readString(key, raw, escaped)) return false;
+  if (escaped) {
+    decodeJsonString(raw, out);
+  } else {
+    out.assign(raw);
+  }
+  return true;
+}
+
 bool JsonCursor::readDouble(std::string_view key, double& value) {
   skipWhitespace();
   if (p_ == end_) return syntaxError("expected a value");
@@ -232,25 +244,11 @@ bool JsonCursor::skipNested(int depth) {
     depth_ = saved;
     return ok;
   }
-  ++p_;  // '['
-  skipWhitespace();
-  if (p_ != end_ && *p_ == ']') {
-    ++p_;
-    return true;
-  }
-  for (;;) {
-    if (!skipValueAt(depth + 1)) return false;
-    skipWhitespace();
-    if (p_ != end_ && *p_ == ',') {
-      ++p_;
-      continue;
-    }
-    if (p_ != end_ && *p_ == ']') {
-      ++p_;
-      return true;
-    }
-    return syntaxError("expected ',' or ']'");
-  }
+  const int saved = depth_;
+  depth_ = depth;
+  const bool ok = readArray([this] { return skipValueAt(depth_); });
+  depth_ = saved;
+  return ok;
 }
 
 bool JsonCursor::expectEnd() {

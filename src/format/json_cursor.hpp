@@ -1,5 +1,6 @@
-// A reader for the flat JSON objects of fennick's output files, one object per line. It walks
-// an object's members in place, without building a tree, and decodes only what it is asked for.
+// A reader for the JSON objects of fennick's files: the flat records of the output files, one per
+// line, and a snapshot's manifest. It walks an object's members and an array's elements in
+// place, without building a tree, and decodes only what it is asked for.
 #pragma once
 
 #include <cstdint>
@@ -19,10 +20,17 @@ class JsonCursor {
   template <class OnMember>
   bool readObject(OnMember&& onMember);
 
+  // Reads the array at the cursor. For each element, calls onElement() with the cursor on it;
+  // the callback consumes it like a member's value and returns false to stop the walk.
+  template <class OnElement>
+  bool readArray(OnElement&& onElement);
+
   // Typed reads of the value at the cursor; `key` names the member in the error text.
   // `raw` is the text between the quotation marks, escapes still in it; `escaped` says whether
   // it holds any (decodeJsonString turns it into the text).
   bool readString(std::string_view key, std::string_view& raw, bool& escaped);
+  // The string at the cursor, decoded into `out`.
+  bool readText(std::string_view key, std::string& out);
   bool readDouble(std::string_view key, double& value);
   bool readInt(std::string_view key, std::int64_t& value);
   // Checks the value at the cursor for well-formedness and steps over it.
@@ -68,6 +76,41 @@ void decodeJsonString(std::string_view raw, std::string& out);
 template <class OnMember>
 bool JsonCursor::readObject(OnMember&& onMember) {
   return readObjectAt(depth_, onMember);
+}
+
+template <class OnElement>
+bool JsonCursor::readArray(OnElement&& onElement) {
+  const int depth = depth_;
+  if (depth >= kMaxDepth) return syntaxError("arrays nested too deeply");
+  skipWhitespace();
+  if (p_ == end_ || *p_ != '[') return syntaxError("expected an array");
+  ++p_;
+  skipWhitespace();
+  if (p_ != end_ && *p_ == ']') {
+    ++p_;
+    return true;
+  }
+  depth_ = depth + 1;
+  for (;;) {
+    if (!onElement()) {
+      if (!failed()) syntaxError("element not read");
+      break;
+    }
+    skipWhitespace();
+    if (p_ != end_ && *p_ == ',') {
+      ++p_;
+      continue;
+    }
+    if (p_ != end_ && *p_ == ']') {
+      ++p_;
+      depth_ = depth;
+      return true;
+    }
+    syntaxError("expected ',' or ']'");
+    break;
+  }
+  depth_ = depth;
+  return false;
 }
 
 template <class OnMember>

@@ -14,18 +14,6 @@ namespace {
 
 static_assert(Schema<Trade>::fields.size() <= 32, "seen members are kept in 32 bits");
 
-bool readText(JsonCursor& cursor, std::string_view key, std::string& dest) {
-  std::string_view raw;
-  bool escaped = false;
-  if (!cursor.readString(key, raw, escaped)) return false;
-  if (escaped) {
-    decodeJsonString(raw, dest);
-  } else {
-    dest.assign(raw);
-  }
-  return true;
-}
-
 template <class R>
 int lookup(std::string_view key, std::size_t hint) {
   const auto& fields = Schema<R>::fields;
@@ -58,7 +46,7 @@ bool readObject(JsonCursor& cursor, R& out, std::string_view where) {
     const Field<R>& f = fields[at];
     switch (f.kind) {
       case FieldKind::Text:
-        return readText(cursor, key, out.*f.text);
+        return cursor.readText(key, out.*f.text);
       case FieldKind::Int:
         return cursor.readInt(key, out.*f.integer);
       case FieldKind::Float:

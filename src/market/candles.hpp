@@ -9,14 +9,12 @@
 
 #include "base/env.hpp"
 #include "market/candle_series.hpp"
+#include "market/endpoints.hpp"
 
 namespace fennick::market {
 
 inline constexpr int kCandleAttempts = 3;
 inline constexpr std::chrono::milliseconds kCandlePauseStep{500};  // n × step after attempt n
-inline constexpr const char* kCandlesPath = "/api/v5/market/candles";
-// A 300-candle answer is about 31 KB; a body beyond this is refused.
-inline constexpr std::size_t kMaxCandleBodyBytes = std::size_t{1} << 20;
 
 // `base` + "/api/v5/market/candles?instId=…&bar=…&limit=…", each value percent-encoded.
 std::string candlesUrl(std::string_view base, std::string_view inst, std::string_view bar,

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "base/env.hpp"
+#include "market/endpoints.hpp"
 #include "market/instrument.hpp"
 
 namespace fennick::market {
@@ -18,9 +19,6 @@ inline constexpr int kJsonAttempts = 3;
 inline constexpr std::chrono::milliseconds kJsonAttemptDeadline{35000};
 inline constexpr std::chrono::milliseconds kJsonPauseStep{700};  // pause n × step after attempt n
 inline constexpr std::size_t kJsonErrorBodyBytes = 200;
-inline constexpr const char* kInstrumentsPath = "/api/v5/public/instruments?instType=SWAP";
-// The exchange's swap list is well under 1 MB; a body beyond this is refused.
-inline constexpr std::size_t kMaxInstrumentBodyBytes = std::size_t{8} << 20;
 
 // Decodes a body into the caller's record.
 using BodyDecoder = std::function<Result<void>(std::string_view body)>;

@@ -1,4 +1,4 @@
-// The simulation run: strategy flags, risk parameters, indicator series and the bar loop.
+// The simulation run: strategy flags, risk parameters and the bar loop over the indicator series.
 // At most one position is open; a bar that carries a position never opens another.
 #include "sim/simulate.hpp"
 
@@ -9,10 +9,7 @@
 #include <utility>
 #include <vector>
 
-#include "indicators/ema.hpp"
-#include "indicators/macd.hpp"
 #include "indicators/nan_math.hpp"
-#include "indicators/rsi.hpp"
 #include "sim/entry.hpp"
 #include "sim/interval.hpp"
 #include "sim/ledger.hpp"
@@ -22,15 +19,20 @@ namespace fennick::sim {
 
 namespace {
 
-constexpr std::size_t kMinCandles = 80;
 constexpr std::size_t kFirstBar = 35;
 
 }  // namespace
 
 SimResult simulate(std::span<const Candle> c, std::string_view strategy, double th) {
+  if (c.size() < kMinSimCandles) return {};
+  return simulate(c, seriesIndicators(c), strategy, th);
+}
+
+SimResult simulate(std::span<const Candle> c, const SeriesIndicators& ind,
+                   std::string_view strategy, double th) {
   const std::size_t n = c.size();
-  if (n < kMinCandles) return {};
-  const std::string_view intervalLabel = detectInterval(c);
+  if (n < kMinSimCandles) return {};
+  const std::string_view intervalLabel = ind.intervalLabel;
 
   const StrategyFlags flags = classifyStrategy(strategy);
   RiskParams risk;
@@ -44,19 +46,13 @@ SimResult simulate(std::span<const Candle> c, std::string_view strategy, double 
     risk.breakEvenFloor = be.breakEvenFloor;
   }
 
-  std::vector<double> closes(n);
-  for (std::size_t i = 0; i < n; ++i) closes[i] = c[i].Close;
-  const std::vector<double> rsis = indicators::rsi(closes, 14);
-  const indicators::MacdSeries m = indicators::macd(closes, 12, 26, 9);
-  const std::vector<double>& sig = m.sig;
-  const std::vector<double>& hist = m.hist;
-  // Only the refined long filter reads the trend averages, so the other runs skip them.
-  std::vector<double> ema20;
-  std::vector<double> ema50;
-  if (flags.isRefinedLong) {
-    ema20 = indicators::ema(closes, 20);
-    ema50 = indicators::ema(closes, 50);
-  }
+  const std::vector<double>& closes = ind.closes;
+  const std::vector<double>& rsis = ind.rsi;
+  const std::vector<double>& sig = ind.macd.sig;
+  const std::vector<double>& hist = ind.macd.hist;
+  // Only the refined long filter reads the trend averages.
+  const std::vector<double>& ema20 = ind.ema20;
+  const std::vector<double>& ema50 = ind.ema50;
 
   Ledger ledger;
   std::optional<Position> pos;

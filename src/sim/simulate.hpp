@@ -8,6 +8,7 @@
 
 #include "format/records.hpp"
 #include "market/candle.hpp"
+#include "sim/series_indicators.hpp"
 
 namespace fennick::sim {
 
@@ -18,5 +19,10 @@ struct SimResult {
 
 // Fewer than 80 candles, or a refined long run its gate refuses, give the all-zero result.
 SimResult simulate(std::span<const Candle> c, std::string_view strategy, double th);
+
+// The same run over indicator series computed beforehand: `ind` must be seriesIndicators(c).
+// Gives exactly what simulate(c, strategy, th) gives.
+SimResult simulate(std::span<const Candle> c, const SeriesIndicators& ind,
+                   std::string_view strategy, double th);
 
 }  // namespace fennick::sim

@@ -1,0 +1,31 @@
+// The indicator series of one candle series that every simulation over it reads: computed once
+// per series and shared by the 24 simulations of a sweep, which then give exactly the results
+// they give computing their own.
+#pragma once
+
+#include <cstddef>
+#include <span>
+#include <string_view>
+#include <vector>
+
+#include "indicators/macd.hpp"
+#include "market/candle.hpp"
+
+namespace fennick::sim {
+
+// Fewer candles than this give no simulation.
+inline constexpr std::size_t kMinSimCandles = 80;
+
+struct SeriesIndicators {
+  std::vector<double> closes;
+  std::vector<double> rsi;         // rsi(closes, 14)
+  indicators::MacdSeries macd;     // macd(closes, 12, 26, 9)
+  std::vector<double> ema20;       // ema(closes, 20), read by the refined long strategy only
+  std::vector<double> ema50;       // ema(closes, 50), likewise
+  std::string_view intervalLabel;  // detectInterval(c)
+};
+
+// The series of `c`; empty for fewer than 80 candles, which no simulation reads.
+SeriesIndicators seriesIndicators(std::span<const Candle> c);
+
+}  // namespace fennick::sim

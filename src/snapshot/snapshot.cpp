@@ -1,0 +1,109 @@
+// Reading a snapshot: the manifest checked once at opening, bodies read, inflated and checked
+// one at a time, and the look-ups of the instrument list and of a download's final answer.
+#include "snapshot/snapshot.hpp"
+
+#include <utility>
+
+namespace fennick::snapshot {
+
+Snapshot::Snapshot(SnapshotDir dir, Manifest manifest)
+    : dir_(std::move(dir)), manifest_(std::move(manifest)) {
+  for (std::size_t i = 0; i < manifest_.entries.size(); ++i) {
+    byUrl_[manifest_.entries[i].url].push_back(i);
+  }
+}
+
+Error Snapshot::problem(const Error& e) const {
+  return Error{"snapshot " + dir_.path() + ": " + e.message};
+}
+
+Result<Snapshot> Snapshot::open(const std::string& dir) {
+  auto opened = SnapshotDir::open(dir);
+  if (!opened) return fail("snapshot " + dir + ": " + opened.error().message);
+  if (opened->missing(kManifestName)) {
+    return fail("snapshot " + dir + " is incomplete: it has no " + std::string(kManifestName) +
+                " (the recording did not finish)");
+  }
+  auto text = opened->read(kManifestName, kMaxManifestBytes);
+  if (!text) return fail("snapshot " + dir + ": " + text.error().message);
+  auto manifest = parseManifest(*text);
+  if (!manifest) {
+    return fail("snapshot " + dir + ": " + std::string(kManifestName) + ": " +
+                manifest.error().message);
+  }
+  return Snapshot(std::move(*opened), std::move(*manifest));
+}
+
+std::span<const std::size_t> Snapshot::answersFor(const std::string& url) const {
+  const auto it = byUrl_.find(url);
+  if (it == byUrl_.end()) return {};
+  return it->second;
+}
+
+Result<std::string> Snapshot::readBody(const Entry& e) {
+  if (!e.isResponse()) return std::unexpected(problem(Error{e.url + ": no body was recorded"}));
+  auto gz = dir_.read(e.file, gzipBound(e.bytes));
+  if (!gz) return std::unexpected(problem(gz.error()));
+  auto body = gunzip_.read(*gz, e.bytes);
+  if (!body) return std::unexpected(problem(Error{e.file + ": " + body.error().message}));
+  const Digest got = sha256(*body);
+  if (got != e.sha256) {
+    return std::unexpected(problem(Error{e.file + ": checksum mismatch: SHA-256 " + digestHex(got) +
+                                         " where " + digestHex(e.sha256) + " was recorded"}));
+  }
+  return body;
+}
+
+Result<void> Snapshot::checkPresent(const Entry& e) {
+  if (!e.isResponse()) return {};
+  auto present = dir_.checkRegular(e.file);
+  if (!present) return std::unexpected(problem(present.error()));
+  return {};
+}
+
+const Entry* Snapshot::instrumentList() const {
+  const Entry* last = nullptr;
+  for (const Entry& e : manifest_.entries) {
+    if (e.address.kind == RequestKind::Instruments) last = &e;
+  }
+  if (last == nullptr || !last->isResponse() || last->status < 200 || last->status > 299) {
+    return nullptr;
+  }
+  return last;
+}
+
+Result<std::string> Snapshot::instrumentListBody() {
+  const Entry* e = instrumentList();
+  if (e == nullptr) {
+    return std::unexpected(problem(Error{"it holds no good answer for the instrument list"}));
+  }
+  return readBody(*e);
+}
+
+const Entry* Snapshot::finalCandles(std::string_view instId, std::string_view bar) const {
+  const Entry* last = nullptr;
+  for (const Entry& e : manifest_.entries) {
+    if (e.address.kind == RequestKind::Candles && e.address.instId == instId &&
+        e.address.bar == bar) {
+      last = &e;
+    }
+  }
+  if (last == nullptr || !last->isResponse() || last->status < 200 || last->status > 299) {
+    return nullptr;
+  }
+  for (const Failure& f : manifest_.failures) {
+    if (f.url == last->url) return nullptr;
+  }
+  return last;
+}
+
+Result<std::string> Snapshot::finalCandleBody(std::string_view instId, std::string_view bar) {
+  const Entry* e = finalCandles(instId, bar);
+  if (e == nullptr) {
+    return std::unexpected(problem(Error{"it holds no good candle answer for " +
+                                         std::string(instId) + " at bar " + std::string(bar)}));
+  }
+  return readBody(*e);
+}
+
+}  // namespace fennick::snapshot

@@ -1,0 +1,109 @@
+// Snapshots from the outside: the shipped binary's -version, and a recording whose process is
+// killed midway, which leaves a snapshot that every later run refuses as incomplete.
+#include <gtest/gtest.h>
+
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+#include <thread>
+
+#include "support/candle_body.hpp"
+#include "support/child_process.hpp"
+#include "support/fake_exchange.hpp"
+#include "support/sweep_dataset.hpp"
+#include "support/temp_dir.hpp"
+
+extern char** environ;
+
+namespace fennick {
+namespace {
+
+namespace fs = std::filesystem;
+using testing::Reply;
+using testing::runChild;
+
+TEST(SnapshotProcess, VersionPrintsTheVersionAndExitsZero) {
+  const auto r = runChild(FENNICK_SHIPPED, {"-version"});
+  EXPECT_EQ(r.exitCode, 0);
+  EXPECT_EQ(r.out, "fennick 1.1.0\n");
+  EXPECT_EQ(r.err, "");
+}
+
+TEST(SnapshotProcess, TheShippedSnapshotReplaysWithTheShippedBinary) {
+  testing::TempDir tmp;
+  const std::string shipped = std::string(FENNICK_SOURCE_DIR) + "/data/snapshot-2022";
+  const auto r = runChild(FENNICK_SHIPPED, {"-snapshot-in", shipped, "-out", tmp / "rows.jsonl",
+                                            "-trades-out", tmp / "trades.jsonl"});
+  ASSERT_EQ(r.exitCode, 0) << r.err;
+  EXPECT_EQ(r.err, "");
+  EXPECT_NE(r.out.find("\"combos\": 672"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("\"trades\": 387"), std::string::npos) << r.out;
+}
+
+std::size_t filesIn(const fs::path& dir) {
+  std::error_code ec;
+  std::size_t n = 0;
+  for (auto it = fs::directory_iterator(dir, ec); !ec && it != fs::directory_iterator();
+       it.increment(ec)) {
+    ++n;
+  }
+  return n;
+}
+
+TEST(SnapshotProcess, ARecordingKilledMidwayIsRefusedAsIncomplete) {
+  testing::TempDir tmp;
+  testing::FakeExchange ex;
+  const auto list = testing::instrumentList(20, 5);
+  ex.onInstruments(std::vector<Reply>{Reply(200, testing::instrumentEnvelope(list))});
+  ex.onCandles([](const std::string& inst, const std::string& bar) {
+    return Reply(200, testing::candleBodyOf(testing::walkCandles(inst, bar, 300)));
+  });
+
+  // The real 80 ms pauses keep the recording going for over ten seconds.
+  const std::string snap = tmp / "snap";
+  std::vector<std::string> envText;
+  for (char** e = environ; *e != nullptr; ++e) envText.emplace_back(*e);
+  envText.push_back("FENNICK_TEST_REST_BASE=" + ex.base());
+  envText.push_back("FENNICK_TEST_PAUSE_SCALE=1");
+  std::vector<char*> envp;
+  for (std::string& kv : envText) envp.push_back(kv.data());
+  envp.push_back(nullptr);
+  std::vector<std::string> args{FENNICK_UNDER_TEST, "-snapshot-out", snap, "-out", tmp / "rows"};
+  std::vector<char*> argv;
+  for (std::string& a : args) argv.push_back(a.data());
+  argv.push_back(nullptr);
+  pid_t pid = 0;
+  ASSERT_EQ(::posix_spawn(&pid, argv[0], nullptr, nullptr, argv.data(), envp.data()), 0);
+
+  // Kill it once a few candle bodies are on disk (or after 20 s at the latest).
+  const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  while (filesIn(fs::path(snap) / "candles") < 5 && std::chrono::steady_clock::now() < giveUp) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  ASSERT_EQ(::kill(pid, SIGKILL), 0);
+  int status = 0;
+  ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+  ASSERT_TRUE(WIFSIGNALED(status));
+  EXPECT_GE(filesIn(fs::path(snap) / "candles"), 5u);
+  EXPECT_FALSE(fs::exists(fs::path(snap) / "manifest.json"));
+
+  const auto replay = runChild(FENNICK_SHIPPED, {"-snapshot-in", snap, "-out", tmp / "again"});
+  EXPECT_EQ(replay.exitCode, 2);
+  EXPECT_EQ(replay.out, "");
+  EXPECT_EQ(replay.err, "fennick: snapshot " + snap +
+                            " is incomplete: it has no manifest.json (the recording did not "
+                            "finish)\n");
+  EXPECT_FALSE(fs::exists(tmp.path() / "again"));
+  // Nor can a new recording go into it.
+  const auto rerecord = runChild(FENNICK_UNDER_TEST, {"-snapshot-out", snap},
+                                 {{"FENNICK_TEST_REST_BASE", ex.base()}});
+  EXPECT_EQ(rerecord.exitCode, 2);
+  EXPECT_NE(rerecord.err.find("is not empty"), std::string::npos) << rerecord.err;
+}
+
+}  // namespace
+}  // namespace fennick
