@@ -206,9 +206,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::string_view line(reinterpret_cast<const char*>(data), size);
   // Where the two readers differ by design only crashes and memory are checked: raw bytes that
   // are not UTF-8 and lone surrogate escapes (the report reads them, replacing what it must; the
-  // reference refuses them), NUL bytes (the reference stops at them), numbers at the edge of the double range (each reader converts them
-  // its own way), nesting near the report's limit, and keys given twice (the report reads every
-  // copy in turn, the reference keeps the last).
+  // reference refuses them), NUL bytes (the reference stops at them), numbers at the edge of the
+  // double range (each reader converts them its own way), nesting near the report's limit, and keys
+  // given twice (the report reads every copy in turn, the reference keeps the last).
   bool compare = !divergentText(line);
   std::optional<JsonNode> tree;
   if (compare && nlohmann::json::accept(line)) {

@@ -32,8 +32,8 @@ Result<double> parseFee(std::string_view text) {
   return value;
 }
 
-constexpr std::string_view kValueFlags[] = {"trades", "html",       "top",  "fee-pct",
-                                            "output", "min-trades", "rank", "combo"};
+constexpr std::string_view kValueFlags[] = {"trades",     "html", "top",   "fee-pct", "output",
+                                            "min-trades", "rank", "combo", "snapshot"};
 
 // Sets the flag `name` to `value` in `o`; `toNew` files --trades under NEW.
 Result<void> setFlag(Options& o, std::string_view name, const std::string& value, bool toNew) {
@@ -41,6 +41,8 @@ Result<void> setFlag(Options& o, std::string_view name, const std::string& value
     (toNew ? o.newTradeFiles : o.tradeFiles).push_back(value);
   } else if (name == "html") {
     o.htmlFile = value;
+  } else if (name == "snapshot") {
+    o.snapshotDir = value;
   } else if (name == "output") {
     o.output = value;
   } else if (name == "top") {
@@ -158,6 +160,7 @@ Result<Options> parseOptions(std::span<const std::string> args) {
     if (o.mainFiles.empty() || o.newMainFiles.empty())
       return fail("--compare needs main files on both sides of --: OLD_FILE... -- NEW_FILE...");
     if (o.htmlFile) return fail("--html is not available with --compare");
+    if (o.snapshotDir) return fail("--snapshot is not available with --compare");
   } else if (o.mainFiles.empty()) {
     return fail(o.combineSummaries ? "no summary file given" : "no main file given");
   }
@@ -166,7 +169,8 @@ Result<Options> parseOptions(std::span<const std::string> args) {
 
 std::string usageLine() {
   return "usage: fennick-report [--trades FILE]... [--html FILE] [--top N] [--fee-pct P]\n"
-         "                      [--rank R] [--min-trades N] [--combo S/I/T] MAIN_FILE...\n"
+         "                      [--rank R] [--min-trades N] [--combo S/I/T] [--snapshot DIR]\n"
+         "                      MAIN_FILE...\n"
          "       fennick-report --compare [--trades FILE]... OLD_FILE... -- [--trades FILE]... "
          "NEW_FILE...\n"
          "       fennick-report --combine-summaries [--output PATH] SUMMARY_FILE...\n";
@@ -192,6 +196,10 @@ Summarises the files of one or more fennick sweeps. Each MAIN_FILE is a main out
                  never called best (default {})
   --combo S/I/T  the combination of the per-symbol table, as strategy/interval/threshold
                  (strategy1_baseline/1h/0.2); default: the best result
+  --snapshot DIR the snapshot the sweep was recorded into (fennick -snapshot-out) or replayed
+                 from: each interval's window is then the first to the last candle, and the
+                 per-symbol table adds the market's own move over it (buy at the first candle's
+                 open, sell at the last candle's close, at leverage 5, no stop, no fees)
   --compare      compare two runs: OLD_FILE... -- NEW_FILE... (main files; a --trades flag
                  belongs to the side it is written in). Shows per combination the ROI and rank
                  in each, and how many of OLD's top results (--top, at least --min-trades
@@ -222,7 +230,7 @@ the last read), and a warning says so.
 
 A line that is not a valid row or trade is counted and listed with its file and line number;
 it never stops the report. Exit status: 0 on success (also for empty files), 2 for a bad
-command line or a file that cannot be read or written.
+command line, a file that cannot be read or written, or a snapshot that cannot be read.
 )",
                                    kDefaultTop, kDefaultFeePct, kDefaultMinTrades,
                                    roundTripFeeRoi(kDefaultFeePct), kShardWindowSeconds / 60);

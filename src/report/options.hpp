@@ -28,6 +28,8 @@ struct Options {
   std::vector<std::string> newMainFiles;
   std::vector<std::string> newTradeFiles;
   std::optional<std::string> htmlFile;
+  // A snapshot of the sweep's candles: the window from candle times, and the market's move.
+  std::optional<std::string> snapshotDir;
   std::size_t top = kDefaultTop;  // 0 shows every combination
   ModelSettings settings;
   bool help = false;

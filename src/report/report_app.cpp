@@ -11,6 +11,7 @@
 #include "report/input_pass.hpp"
 #include "report/options.hpp"
 #include "report/report_model.hpp"
+#include "report/snapshot_figures.hpp"
 #include "report/summary_combine.hpp"
 #include "report/text_report.hpp"
 
@@ -38,14 +39,14 @@ Result<std::vector<File>> openAll(const std::vector<std::string>& paths) {
   return files;
 }
 
-// Reads one side's files into a model; the error is the outcome to return.
-std::expected<ReportModel, ReportOutcome> readModel(const std::vector<std::string>& mainPaths,
-                                                    const std::vector<std::string>& tradePaths,
-                                                    const ModelSettings& settings) {
+// Reads one side's files into a model; the error is the failed file operation.
+Result<ReportModel> readModel(const std::vector<std::string>& mainPaths,
+                              const std::vector<std::string>& tradePaths,
+                              const ModelSettings& settings) {
   auto mainFiles = openAll(mainPaths);
-  if (!mainFiles) return std::unexpected(failed(mainFiles.error()));
+  if (!mainFiles) return std::unexpected(mainFiles.error());
   auto tradeFiles = openAll(tradePaths);
-  if (!tradeFiles) return std::unexpected(failed(tradeFiles.error()));
+  if (!tradeFiles) return std::unexpected(tradeFiles.error());
 
   RowAggregator rows;
   TradeAggregator trades;
@@ -54,12 +55,12 @@ std::expected<ReportModel, ReportOutcome> readModel(const std::vector<std::strin
   std::vector<FileStats> tradeStats;
   for (const File& file : *mainFiles) {
     auto stats = readMainFile(file, rows, bad);
-    if (!stats) return std::unexpected(failed(stats.error()));
+    if (!stats) return std::unexpected(stats.error());
     mainStats.push_back(std::move(*stats));
   }
   for (const File& file : *tradeFiles) {
     auto stats = readTradeFile(file, trades, bad);
-    if (!stats) return std::unexpected(failed(stats.error()));
+    if (!stats) return std::unexpected(stats.error());
     tradeStats.push_back(std::move(*stats));
   }
   return buildModel(std::move(mainStats), std::move(tradeStats), rows,
@@ -93,15 +94,20 @@ ReportOutcome runReport(std::span<const std::string> args) {
                           : RankBy::kGross;
     }
     auto older = readModel(options->mainFiles, options->tradeFiles, settings);
-    if (!older) return older.error();
+    if (!older) return failed(older.error());
     auto newer = readModel(options->newMainFiles, options->newTradeFiles, settings);
-    if (!newer) return newer.error();
+    if (!newer) return failed(newer.error());
     return ReportOutcome{
         0, renderComparison(compareRuns(*older, *newer, options->top), *older, *newer), {}};
   }
 
   auto model = readModel(options->mainFiles, options->tradeFiles, options->settings);
-  if (!model) return model.error();
+  if (!model) return failed(model.error());
+  if (options->snapshotDir) {
+    if (auto added = addSnapshotFigures(*model, *options->snapshotDir); !added) {
+      return refused(added.error());
+    }
+  }
   ReportOutcome outcome{0, renderText(*model, options->top), {}};
   if (options->htmlFile) {
     if (auto written = writeFile(*options->htmlFile, renderHtml(*model)); !written) {

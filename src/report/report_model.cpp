@@ -2,6 +2,8 @@
 // trades, the results and their ranking, the per-symbol table and the curves.
 #include "report/report_model.hpp"
 
+#include <algorithm>
+
 #include <fmt/format.h>
 
 #include "report/model_parts.hpp"
@@ -93,6 +95,15 @@ ReportModel buildModel(std::vector<FileStats> mainFiles, std::vector<FileStats> 
     c.roiSum += r.roi;
     if (c.rows == 1 || r.maxDrawdown > c.worstDrawdown) c.worstDrawdown = r.maxDrawdown;
   }
+  std::vector<bool> hasRow(rows.symbols().size());
+  for (std::size_t i = 0; i < rows.rows().size(); ++i) {
+    if (kept.rows[i]) hasRow[rows.rows()[i].symbol] = true;
+  }
+  for (std::size_t s = 0; s < hasRow.size(); ++s) {
+    if (hasRow[s]) m.symbolNames.push_back(rows.symbols()[s]);
+  }
+  std::sort(m.symbolNames.begin(), m.symbolNames.end());
+
   std::array<std::int64_t, kComboCount> rowTrades{};
   for (int i = 0; i < kComboCount; ++i) {
     const auto at = static_cast<std::size_t>(i);

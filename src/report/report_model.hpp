@@ -49,8 +49,8 @@ struct TimeSpan {
 // The period one interval's sweep covered.
 struct IntervalWindow {
   std::optional<TimeSpan> trades;  // first entry to last exit of the counted trades
-  // First to last candle time, from a snapshot of the candles. No snapshot is read yet, so this
-  // stays empty; when present, the text and the page show it instead of the trades' span.
+  // First to last candle time, from a snapshot of the candles (--snapshot); when present, the
+  // text and the page show it instead of the trades' span.
   std::optional<TimeSpan> candles;
 };
 
@@ -59,9 +59,9 @@ struct SymbolCell {
   std::int64_t trades = 0;
   double roi = 0;     // the symbol's realized ROI
   double netRoi = 0;  // the same less the fees of its trades
-  // The market's own move over the window: buying at the first candle and selling at the last,
-  // at leverage 5, in the same ROI percent. It needs the candles of a snapshot, which are not
-  // read yet, so it stays empty; when present, the text and the page show it.
+  // The market's own move over the window: buying at the first candle's open and selling at the
+  // last candle's close, at leverage 5, in the same ROI percent. It needs the candles of a
+  // snapshot (--snapshot); when present, the text and the page show it.
   std::optional<double> marketRoi;
 };
 
@@ -110,6 +110,7 @@ struct ReportModel {
   std::vector<RunTotals> runs;  // in order of first appearance
   RunTotals overall;            // the rows that count
 
+  std::vector<std::string> symbolNames;  // every symbol with a row that counts, in byte order
   std::array<IntervalWindow, kIntervalCount> windows;
   std::optional<SymbolTable> symbols;
   std::vector<CumulativeCurve> curves;  // of the top ranked results, with trade files

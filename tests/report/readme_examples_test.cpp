@@ -3,6 +3,8 @@
 // fennick-report commands against files of the names they use.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include <string>
 
 #include "format/grid.hpp"
@@ -76,6 +78,8 @@ TEST(ReadmeExamples, ReportCommandsRun) {
   }
   for (const char* name : {"trades.jsonl", "mon-trades.jsonl", "tue-trades.jsonl"})
     dir.write(name, trades);
+  std::filesystem::copy(std::string(FENNICK_SOURCE_DIR) + "/data/snapshot-2022",
+                        dir.path() / "snap-0412", std::filesystem::copy_options::recursive);
   std::string block = readmeBlock("## Reading a sweep with fennick-report");
   const std::string exe = "build/release/src/report/fennick-report";
   const std::string built = FENNICK_REPORT_EXE;
