@@ -20,7 +20,7 @@
 #include "support/fake_exchange.hpp"
 #include "support/scoped_time_zone.hpp"
 #include "support/sweep_dataset.hpp"
-#include "support/temp_dir.hpp"
+#include "support/scratch_dir.hpp"
 #include "support/test_env.hpp"
 
 namespace fennick {
@@ -131,7 +131,7 @@ class SnapshotRunTest : public ::testing::Test {
   std::string snap() const { return tmp_ / "snap"; }
 
   testing::ScopedTimeZone utc_{"UTC0"};
-  testing::TempDir tmp_;
+  testing::ScratchDir tmp_;
   FakeExchange ex_;
   std::vector<testing::InstrumentEntry> list_;
   std::vector<std::string> symbols_;

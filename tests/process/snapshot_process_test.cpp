@@ -15,7 +15,7 @@
 #include "support/child_process.hpp"
 #include "support/fake_exchange.hpp"
 #include "support/sweep_dataset.hpp"
-#include "support/temp_dir.hpp"
+#include "support/scratch_dir.hpp"
 
 extern char** environ;
 
@@ -34,7 +34,7 @@ TEST(SnapshotProcess, VersionPrintsTheVersionAndExitsZero) {
 }
 
 TEST(SnapshotProcess, TheShippedSnapshotReplaysWithTheShippedBinary) {
-  testing::TempDir tmp;
+  testing::ScratchDir tmp;
   const std::string shipped = std::string(FENNICK_SOURCE_DIR) + "/data/snapshot-2022";
   const auto r = runChild(FENNICK_SHIPPED, {"-snapshot-in", shipped, "-out", tmp / "rows.jsonl",
                                             "-trades-out", tmp / "trades.jsonl"});
@@ -55,7 +55,7 @@ std::size_t filesIn(const fs::path& dir) {
 }
 
 TEST(SnapshotProcess, ARecordingKilledMidwayIsRefusedAsIncomplete) {
-  testing::TempDir tmp;
+  testing::ScratchDir tmp;
   testing::FakeExchange ex;
   const auto list = testing::instrumentList(20, 5);
   ex.onInstruments(std::vector<Reply>{Reply(200, testing::instrumentEnvelope(list))});

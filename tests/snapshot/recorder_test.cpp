@@ -12,7 +12,7 @@
 #include "scripted_exchange.hpp"
 #include "snapshot/entry_name.hpp"
 #include "snapshot/snapshot.hpp"
-#include "support/temp_dir.hpp"
+#include "support/scratch_dir.hpp"
 
 namespace fennick::snapshot {
 namespace {
@@ -27,7 +27,7 @@ using testing::ScriptedExchange;
 const RunInfo kInfo{"fennick 1.1.0", "2026-12-15T04:41:31Z", "vm", {"-snapshot-out", "d"}};
 
 TEST(Recorder, AnswersPassThroughAndAreKeptInOrder) {
-  fennick::testing::TempDir tmp;
+  fennick::testing::ScratchDir tmp;
   ScriptedExchange live;
   const std::string btc = candleUrl("BTC-USDT-SWAP", "1H");
   live.answers[kListUrl] = {HttpResponse{503, "<html>busy</html>"}, HttpResponse{200, "list"}};
@@ -72,7 +72,7 @@ TEST(Recorder, AnswersPassThroughAndAreKeptInOrder) {
 }
 
 TEST(Recorder, RefusesADirectoryThatIsNotEmptyAndMakesOnlyTheLastLevel) {
-  fennick::testing::TempDir tmp;
+  fennick::testing::ScratchDir tmp;
   ScriptedExchange live;
   fs::create_directories(tmp.path() / "full");
   std::ofstream(tmp.path() / "full" / "old.txt") << "x";
@@ -103,7 +103,7 @@ std::vector<std::string> filesUnder(const fs::path& root) {
 }
 
 TEST(Recorder, HostileInstrumentIdsStayInsideTheDirectory) {
-  fennick::testing::TempDir tmp;
+  fennick::testing::ScratchDir tmp;
   ScriptedExchange live;
   struct Case {
     std::string escaped;  // as the download escapes the id in its address
@@ -149,7 +149,7 @@ TEST(Recorder, HostileInstrumentIdsStayInsideTheDirectory) {
 }
 
 TEST(Recorder, AFailedWriteStopsTheRecordingButNotTheRun) {
-  fennick::testing::TempDir tmp;
+  fennick::testing::ScratchDir tmp;
   ScriptedExchange live;
   const std::string btc = candleUrl("BTC-USDT-SWAP", "1H");
   live.answers[btc] = {HttpResponse{200, "a"}, HttpResponse{200, "b"}};

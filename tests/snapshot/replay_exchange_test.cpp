@@ -9,7 +9,7 @@
 
 #include "scripted_exchange.hpp"
 #include "snapshot/recorder.hpp"
-#include "support/temp_dir.hpp"
+#include "support/scratch_dir.hpp"
 
 namespace fennick::snapshot {
 namespace {
@@ -19,7 +19,7 @@ using testing::kBase;
 using testing::kListUrl;
 
 TEST(ReplayExchange, HandsOutTheRecordedAnswersInOrder) {
-  fennick::testing::TempDir tmp;
+  fennick::testing::ScratchDir tmp;
   testing::ScriptedExchange live;
   const std::string a = candleUrl("A-USDT-SWAP", "1m");
   const std::string aFailure = "GET \"" + a + "\": transfer closed";
@@ -56,7 +56,7 @@ TEST(ReplayExchange, HandsOutTheRecordedAnswersInOrder) {
 }
 
 TEST(ReplayExchange, ADamagedBodyBecomesTheReplaysFault) {
-  fennick::testing::TempDir tmp;
+  fennick::testing::ScratchDir tmp;
   testing::ScriptedExchange live;
   live.answers[kListUrl] = {HttpResponse{200, "list"}};
   auto rec = Recorder::create(tmp / "snap", live, kBase);

@@ -12,7 +12,7 @@
 #include "scripted_exchange.hpp"
 #include "snapshot/gzip_body.hpp"
 #include "snapshot/recorder.hpp"
-#include "support/temp_dir.hpp"
+#include "support/scratch_dir.hpp"
 
 namespace fennick::snapshot {
 namespace {
@@ -43,7 +43,7 @@ class SnapshotTest : public ::testing::Test {
     std::ofstream(file(name), std::ios::binary | std::ios::trunc) << bytes;
   }
 
-  fennick::testing::TempDir tmp_;
+  fennick::testing::ScratchDir tmp_;
 };
 
 TEST_F(SnapshotTest, OpensAndHandsOutCheckedBodies) {
