@@ -19,8 +19,8 @@
 #include "support/candle_body.hpp"
 #include "support/fake_exchange.hpp"
 #include "support/scoped_time_zone.hpp"
-#include "support/sweep_dataset.hpp"
 #include "support/scratch_dir.hpp"
+#include "support/sweep_dataset.hpp"
 #include "support/test_env.hpp"
 
 namespace fennick {

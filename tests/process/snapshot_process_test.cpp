@@ -14,8 +14,8 @@
 #include "support/candle_body.hpp"
 #include "support/child_process.hpp"
 #include "support/fake_exchange.hpp"
-#include "support/sweep_dataset.hpp"
 #include "support/scratch_dir.hpp"
+#include "support/sweep_dataset.hpp"
 
 extern char** environ;
 
