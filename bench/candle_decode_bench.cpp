@@ -1,6 +1,7 @@
-// Speed of turning one realistic candle response into a series: envelope decoding, row parsing
-// and the sort (by way of the record, and by the quick path), for 300 rows of nine texts as the
-// exchange sends them, newest first.
+// Speed of turning one realistic candle response into a series: by the quick path, which a
+// download takes for such a good plain answer, and by way of the record (the event-driven
+// decoder that every other answer goes through), for 300 rows of nine texts as the exchange
+// sends them, newest first.
 #include <benchmark/benchmark.h>
 
 #include <cstdint>

@@ -7,7 +7,7 @@
 
 namespace fennick::sim {
 
-SeriesIndicators seriesIndicators(std::span<const Candle> c) {
+SeriesIndicators seriesIndicators(std::span<const Candle> c, bool withTrend) {
   SeriesIndicators s;
   if (c.size() < kMinSimCandles) return s;
   s.intervalLabel = detectInterval(c);
@@ -15,8 +15,10 @@ SeriesIndicators seriesIndicators(std::span<const Candle> c) {
   for (std::size_t i = 0; i < c.size(); ++i) s.closes[i] = c[i].Close;
   s.rsi = indicators::rsi(s.closes, 14);
   s.macd = indicators::macd(s.closes, 12, 26, 9);
-  s.ema20 = indicators::ema(s.closes, 20);
-  s.ema50 = indicators::ema(s.closes, 50);
+  if (withTrend) {
+    s.ema20 = indicators::ema(s.closes, 20);
+    s.ema50 = indicators::ema(s.closes, 50);
+  }
   return s;
 }
 

@@ -25,7 +25,9 @@ struct SeriesIndicators {
   std::string_view intervalLabel;  // detectInterval(c)
 };
 
-// The series of `c`; empty for fewer than 80 candles, which no simulation reads.
-SeriesIndicators seriesIndicators(std::span<const Candle> c);
+// The series of `c`; empty for fewer than 80 candles, which no simulation reads. Without
+// `withTrend` the two trend averages (ema20, ema50) are left empty: enough for every strategy
+// but the refined long one.
+SeriesIndicators seriesIndicators(std::span<const Candle> c, bool withTrend = true);
 
 }  // namespace fennick::sim

@@ -25,7 +25,10 @@ constexpr std::size_t kFirstBar = 35;
 
 SimResult simulate(std::span<const Candle> c, std::string_view strategy, double th) {
   if (c.size() < kMinSimCandles) return {};
-  return simulate(c, seriesIndicators(c), strategy, th);
+  // A run on its own computes only what it reads, and nothing for a refused refined long run.
+  const StrategyFlags flags = classifyStrategy(strategy);
+  if (flags.isRefinedLong && !allowStrategy1Refined(detectInterval(c), th)) return {};
+  return simulate(c, seriesIndicators(c, flags.isRefinedLong), strategy, th);
 }
 
 SimResult simulate(std::span<const Candle> c, const SeriesIndicators& ind,

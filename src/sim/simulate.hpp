@@ -20,8 +20,9 @@ struct SimResult {
 // Fewer than 80 candles, or a refined long run its gate refuses, give the all-zero result.
 SimResult simulate(std::span<const Candle> c, std::string_view strategy, double th);
 
-// The same run over indicator series computed beforehand: `ind` must be seriesIndicators(c).
-// Gives exactly what simulate(c, strategy, th) gives.
+// The same run over indicator series computed beforehand: `ind` must be seriesIndicators(c)
+// (with the trend averages for the refined long strategy). Gives exactly what
+// simulate(c, strategy, th) gives.
 SimResult simulate(std::span<const Candle> c, const SeriesIndicators& ind,
                    std::string_view strategy, double th);
 
