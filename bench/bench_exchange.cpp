@@ -12,8 +12,8 @@
 
 #include "format/grid.hpp"
 #include "lean_http_server.hpp"
+#include "snapshot/gzip_body.hpp"
 #include "support/candle_body.hpp"
-#include "support/gzip_text.hpp"
 #include "support/sweep_dataset.hpp"
 
 namespace fennick::bench {
@@ -61,7 +61,7 @@ struct BenchExchange::Impl {
     }
     if (!opts.gzip) return {};
     auto squeeze = [](std::string& body) -> Result<void> {
-      auto z = testing::gzipText(body);
+      auto z = snapshot::gzipBody(body);
       if (!z) return std::unexpected(z.error());
       body = std::move(*z);
       return {};

@@ -32,10 +32,10 @@ void ProgressLine::sweepStarting(std::size_t symbols) {
 }
 
 void ProgressLine::downloadStarting(std::size_t symbolIndex, std::string_view symbol,
-                                    std::string_view interval) {
+                                    const IntervalBar& interval) {
   symbolsDone_ = symbolIndex;
   symbol_ = symbol;
-  interval_ = interval;
+  interval_ = interval.label;
   draw(false);
 }
 

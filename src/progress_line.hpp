@@ -18,7 +18,7 @@ class ProgressLine : public SweepObserver {
 
   void sweepStarting(std::size_t symbols) override;
   void downloadStarting(std::size_t symbolIndex, std::string_view symbol,
-                        std::string_view interval) override;
+                        const IntervalBar& interval) override;
   void downloadDone(const Error* error, std::int64_t rowsWritten) override;
   void symbolDone(std::size_t symbolsDone) override;
   void sweepFinished() override;

@@ -51,12 +51,9 @@ class FailureListener : public SweepObserver {
 
   void sweepStarting(std::size_t symbols) override { inner_.sweepStarting(symbols); }
   void downloadStarting(std::size_t symbolIndex, std::string_view symbol,
-                        std::string_view interval) override {
+                        const IntervalBar& interval) override {
     symbol_ = symbol;
-    bar_ = interval;
-    for (const IntervalBar& iv : kIntervals) {
-      if (iv.label == interval) bar_ = iv.bar;
-    }
+    bar_ = interval.bar;
     inner_.downloadStarting(symbolIndex, symbol, interval);
   }
   void downloadDone(const Error* error, std::int64_t rowsWritten) override {

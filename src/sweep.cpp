@@ -82,7 +82,7 @@ void runSweep(Env& env, const SweepInputs& in, SweepOutputs out, Summary& sum,
   for (std::size_t s = 0; s < in.symbols.size(); ++s) {
     const std::string& symbol = in.symbols[s];
     for (const IntervalBar& iv : kIntervals) {
-      observer.downloadStarting(s, symbol, iv.label);
+      observer.downloadStarting(s, symbol, iv);
       market::CandleResult got =
           market::fetchOKXCandles(env, in.restBase, symbol, iv.bar, kCandleLimit);
       if (in.stop != nullptr && in.stop->has_value()) {

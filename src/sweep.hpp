@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "base/env.hpp"
+#include "format/grid.hpp"
 #include "format/record_output.hpp"
 #include "format/records.hpp"
 
@@ -21,7 +22,7 @@ class SweepObserver {
   virtual ~SweepObserver() = default;
   virtual void sweepStarting(std::size_t /*symbols*/) {}
   virtual void downloadStarting(std::size_t /*symbolIndex*/, std::string_view /*symbol*/,
-                                std::string_view /*interval*/) {}
+                                const IntervalBar& /*interval*/) {}
   // `error` is the failed download's text, null after a successful one.
   virtual void downloadDone(const Error* /*error*/, std::int64_t /*rowsWritten*/) {}
   virtual void symbolDone(std::size_t /*symbolsDone*/) {}

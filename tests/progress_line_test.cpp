@@ -38,10 +38,10 @@ TEST(ProgressLine, ShowsProgressAndEstimatesTheTimeLeft) {
   ProgressLine line(env, pipe.fds[1]);
   line.sweepStarting(2);
   EXPECT_EQ(line.text(), "fennick: 0/2 symbols | failed 0 | rows 0 | 0:00 elapsed, ~--:-- left");
-  line.downloadStarting(0, "BTC-USDT-SWAP", "1m");
+  line.downloadStarting(0, "BTC-USDT-SWAP", kIntervals[0]);
   now += 2s;
   line.downloadDone(nullptr, 24);
-  line.downloadStarting(0, "BTC-USDT-SWAP", "3m");
+  line.downloadStarting(0, "BTC-USDT-SWAP", kIntervals[1]);
   now += 2s;
   const Error failed{"okx code=1 msg=x"};
   line.downloadDone(&failed, 25);
@@ -79,7 +79,7 @@ TEST(ProgressLine, ShowsAnInstrumentIdsControlBytesEscaped) {
   ProgressLine line(env, pipe.fds[1]);
   line.sweepStarting(1);
   // A title change, a colour change, a C1 control and a stray byte from a hostile exchange.
-  line.downloadStarting(0, "X\x1b]0;pwned\x07\x1b[31mY\xC2\x9b\xE9-USDT-SWAP", "1m");
+  line.downloadStarting(0, "X\x1b]0;pwned\x07\x1b[31mY\xC2\x9b\xE9-USDT-SWAP", kIntervals[0]);
   const std::string text = line.text();
   EXPECT_EQ(text.substr(0, text.find(" | ")),
             "fennick: 0/1 symbols X\\x1b]0;pwned\\x07\\x1b[31mY\\u009b\\xe9-USDT-SWAP 1m");

@@ -20,7 +20,7 @@ std::vector<bool> addTrades(ReportModel& m, const TradeAggregator& trades,
                            groups.runOfSource[s]);
   }
   std::vector<int> runOfTradeSource;
-  for (const TradeSource& s : trades.sources()) {
+  for (const RunSource& s : trades.sources()) {
     const auto found = runOfRowSource.find(runKey(s.runAt, s.host));
     runOfTradeSource.push_back(found == runOfRowSource.end() ? -1 : found->second);
   }

@@ -1,5 +1,5 @@
 // Numbering texts that repeat across many lines (symbols, run identities) so stored records carry
-// a small number instead of a copy of the text.
+// a small number instead of a copy of the text, and the run sources of the lines read.
 #pragma once
 
 #include <cstdint>
@@ -53,5 +53,35 @@ inline std::string runKey(std::string_view runAt, std::string_view host) {
   key += host;
   return key;
 }
+
+// One (run_at, host) pair as the lines carry it: one run of fennick, or one shard of a sweep.
+struct RunSource {
+  std::string runAt;
+  std::string host;
+  std::string firstFile;  // the file its first line was read from
+};
+
+// The run sources of the lines read, numbered in order of first sight. Consecutive lines of one
+// source, as a file of one run holds them, cost no lookup.
+class SourceIndex {
+ public:
+  std::uint32_t indexOf(std::string_view runAt, std::string_view host, std::string_view file) {
+    if (last_ < sources_.size() && sources_[last_].runAt == runAt && sources_[last_].host == host) {
+      return last_;
+    }
+    last_ = keys_.intern(runKey(runAt, host));
+    if (last_ == sources_.size()) {
+      sources_.push_back(RunSource{std::string(runAt), std::string(host), std::string(file)});
+    }
+    return last_;
+  }
+
+  const std::vector<RunSource>& sources() const { return sources_; }
+
+ private:
+  NameIndex keys_;
+  std::vector<RunSource> sources_;
+  std::uint32_t last_ = 0;
+};
 
 }  // namespace fennick::report

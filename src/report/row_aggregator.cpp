@@ -1,6 +1,5 @@
 // Storing rows by source, symbol and combination, replacing repeats in place, and grouping the
-// failure texts. The source of consecutive rows is remembered so a file of one run costs no
-// lookup per row.
+// failure texts.
 #include "report/row_aggregator.hpp"
 
 namespace fennick::report {
@@ -35,18 +34,6 @@ std::string failureGroupText(std::string_view error, std::string_view instId,
   return text;
 }
 
-std::uint32_t RowAggregator::sourceFor(const RowLine& row, std::string_view file) {
-  if (lastSource_ < sources_.size()) {
-    const RunSource& last = sources_[lastSource_];
-    if (last.runAt == row.runAt && last.host == row.host) return lastSource_;
-  }
-  lastSource_ = sourceKeys_.intern(runKey(row.runAt, row.host));
-  if (lastSource_ == sources_.size()) {
-    sources_.push_back(RunSource{std::string(row.runAt), std::string(row.host), std::string(file)});
-  }
-  return lastSource_;
-}
-
 std::uint32_t RowAggregator::textFor(const RowLine& row) {
   std::string text = failureGroupText(row.error, row.instId,
                                       kIntervals[static_cast<std::size_t>(row.interval)].bar);
@@ -71,7 +58,7 @@ void RowAggregator::repeated(RepeatedRow what) {
 }
 
 void RowAggregator::add(const RowLine& row, std::string_view file) {
-  const std::uint32_t source = sourceFor(row, file);
+  const std::uint32_t source = sources_.indexOf(row.runAt, row.host, file);
   const std::uint32_t symbol = symbols_.intern(row.instId);
   if (row.isError) {
     const StoredError error{source, symbol, row.interval, textFor(row)};

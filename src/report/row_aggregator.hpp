@@ -65,13 +65,6 @@ inline bool hasPlaceholders(std::string_view groupText) {
          groupText.find("{bar}") != std::string_view::npos;
 }
 
-// One (run_at, host) pair as the rows carry it: one run of fennick, or one shard of a sweep.
-struct RunSource {
-  std::string runAt;
-  std::string host;
-  std::string firstFile;
-};
-
 struct StoredRow {
   std::uint32_t source = 0;  // index into sources()
   std::uint32_t symbol = 0;  // index into symbols()
@@ -106,7 +99,7 @@ class RowAggregator {
 
   void add(const RowLine& row, std::string_view file);
 
-  const std::vector<RunSource>& sources() const { return sources_; }
+  const std::vector<RunSource>& sources() const { return sources_.sources(); }
   const std::vector<std::string>& symbols() const { return symbols_.names(); }
   std::optional<std::uint32_t> symbolId(std::string_view name) const { return symbols_.find(name); }
   // In reading order of each one's first line.
@@ -126,13 +119,10 @@ class RowAggregator {
   std::int64_t errorRows() const { return static_cast<std::int64_t>(errors_.size()); }
 
  private:
-  std::uint32_t sourceFor(const RowLine& row, std::string_view file);
   std::uint32_t textFor(const RowLine& row);
   void repeated(RepeatedRow what);
 
-  std::vector<RunSource> sources_;
-  NameIndex sourceKeys_;
-  std::uint32_t lastSource_ = 0;
+  SourceIndex sources_;
   NameIndex symbols_;
   std::vector<StoredRow> rows_;
   std::vector<StoredError> errors_;

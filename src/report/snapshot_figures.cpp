@@ -55,8 +55,9 @@ Result<void> addSnapshotFigures(ReportModel& model, const std::string& dir) {
     }
     for (int i = 0; i < kIntervalCount; ++i) {
       const auto at = static_cast<std::size_t>(i);
-      if (snap->finalCandles(symbol, kIntervals[at].bar) == nullptr) continue;
-      auto body = snap->finalCandleBody(symbol, kIntervals[at].bar);
+      const snapshot::Entry* answer = snap->finalCandles(symbol, kIntervals[at].bar);
+      if (answer == nullptr) continue;
+      auto body = snap->readBody(*answer);
       if (!body) return std::unexpected(body.error());
       const auto candles = seriesOf(*body);
       if (!candles || candles->empty()) continue;

@@ -10,30 +10,16 @@
 
 namespace fennick::report {
 
-std::uint32_t TradeAggregator::sourceFor(const TradeLine& t) {
-  if (lastSource_ < sources_.size()) {
-    const TradeSource& last = sources_[lastSource_];
-    if (last.runAt == t.runAt && last.host == t.host) return lastSource_;
-  }
-  lastSource_ = sourceKeys_.intern(runKey(t.runAt, t.host));
-  if (lastSource_ == sources_.size()) {
-    sources_.push_back(TradeSource{std::string(t.runAt), std::string(t.host)});
-  }
-  return lastSource_;
-}
-
 void TradeAggregator::add(const TradeLine& t) {
   ++lines_;
-  const std::uint32_t source = sourceFor(t);
+  const std::uint32_t source = sources_.indexOf(t.runAt, t.host, {});
   const std::uint32_t symbol = symbols_.intern(t.instId);
   const int combo = comboIndex({t.strategy, t.interval, t.threshold});
   KeyTrades* key = nullptr;
   if (lastKey_ < keys_.size() && keys_[lastKey_].symbol == symbol && keys_[lastKey_].combo == combo)
     key = &keys_[lastKey_];
   if (!key) {
-    const std::uint64_t id =
-        std::uint64_t{symbol} * kComboCount + static_cast<std::uint64_t>(combo);
-    const auto [at, added] = keyIndex_.try_emplace(id, keys_.size());
+    const auto [at, added] = keyIndex_.try_emplace(symbolCombo(symbol, combo), keys_.size());
     if (added) {
       KeyTrades& fresh = keys_.emplace_back();
       fresh.symbol = symbol;
@@ -49,7 +35,7 @@ void TradeAggregator::add(const TradeLine& t) {
   if (key->source != source || key->file != file_) {
     // Another file or run holds this symbol and combination: the newer run wins, and of one run
     // (or runs of unknown or equal age) the later file.
-    const TradeSource& held = sources_[key->source];
+    const RunSource& held = sources_.sources()[key->source];
     const auto heldAt = runAtSeconds(held.runAt);
     const auto nowAt = runAtSeconds(t.runAt);
     if (heldAt && nowAt && *nowAt < *heldAt) {

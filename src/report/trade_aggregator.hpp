@@ -41,11 +41,6 @@ struct KeyTrades {
   std::vector<TradePoint> points;  // in reading order
 };
 
-struct TradeSource {
-  std::string runAt;
-  std::string host;
-};
-
 class TradeAggregator {
  public:
   // Starts the next trade file; add() files its trades under it.
@@ -56,21 +51,17 @@ class TradeAggregator {
   // Trades dropped because a later file or a newer run held the same symbol and combination.
   std::int64_t replaced() const { return replaced_; }
   const std::vector<std::string>& symbols() const { return symbols_.names(); }
-  const std::vector<TradeSource>& sources() const { return sources_; }
+  const std::vector<RunSource>& sources() const { return sources_.sources(); }
   // In order of each symbol and combination's first trade.
   const std::vector<KeyTrades>& keys() const { return keys_; }
 
  private:
-  std::uint32_t sourceFor(const TradeLine& trade);
-
   std::uint32_t files_ = 0;
   std::uint32_t file_ = 0;
   std::int64_t lines_ = 0;
   std::int64_t replaced_ = 0;
   NameIndex symbols_;
-  NameIndex sourceKeys_;
-  std::vector<TradeSource> sources_;
-  std::uint32_t lastSource_ = 0;
+  SourceIndex sources_;
   std::vector<KeyTrades> keys_;
   std::unordered_map<std::uint64_t, std::size_t> keyIndex_;  // symbol x kComboCount + combo
   std::size_t lastKey_ = SIZE_MAX;

@@ -8,13 +8,13 @@
 #include <stdexcept>
 #include <utility>
 
-#include "support/gzip_text.hpp"
+#include "snapshot/gzip_body.hpp"
 
 namespace fennick::testing {
 namespace {
 
 std::string gzipped(const std::string& body) {
-  auto z = gzipText(body);
+  auto z = snapshot::gzipBody(body);
   if (!z) throw std::runtime_error("fake exchange: " + z.error().message);
   return std::move(*z);
 }
