@@ -170,10 +170,11 @@ void checkRow(std::string_view line, const std::optional<JsonNode>& tree) {
       return;
     }
     const Metrics& m = want->Metrics;
-    check(r.trades == m.Trades && r.wins == m.Wins && r.losses == m.Losses, "row counts");
-    check(
-        r.winRate == m.WinRate && r.realizedRoi == m.RealizedROI && r.maxDrawdown == m.MaxDrawdown,
-        "row figures read as written");
+    const Metrics& read = r.metrics;
+    check(read.Trades == m.Trades && read.Wins == m.Wins && read.Losses == m.Losses, "row counts");
+    check(read.WinRate == m.WinRate && read.RealizedROI == m.RealizedROI &&
+              read.MaxDrawdown == m.MaxDrawdown,
+          "row figures read as written");
   }
 }
 

@@ -69,12 +69,7 @@ Result<const RowLine*> RowLineParser::parse(std::string_view line) {
     return fail(fmt::format("metrics do not add up: {} trades, {} wins, {} losses", m.Trades,
                             m.Wins, m.Losses));
   }
-  out.trades = m.Trades;
-  out.wins = m.Wins;
-  out.losses = m.Losses;
-  out.winRate = m.WinRate;
-  out.realizedRoi = m.RealizedROI;
-  out.maxDrawdown = m.MaxDrawdown;
+  out.metrics = m;
   return &out;
 }
 

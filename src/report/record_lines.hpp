@@ -16,16 +16,11 @@ struct RowLine {
   std::string_view runAt;
   std::string_view host;
   std::string_view instId;
-  int interval = 0;      // position in the grid
-  bool isError = false;  // a failed download: no strategy, no threshold, no metrics
-  int strategy = 0;      // position in the grid; meaningless in an error row
-  int threshold = 0;     // position in the grid; meaningless in an error row
-  std::int64_t trades = 0;
-  std::int64_t wins = 0;
-  std::int64_t losses = 0;
-  double winRate = 0;
-  double realizedRoi = 0;
-  double maxDrawdown = 0;
+  int interval = 0;        // position in the grid
+  bool isError = false;    // a failed download: no strategy, no threshold, no metrics
+  int strategy = 0;        // position in the grid; meaningless in an error row
+  int threshold = 0;       // position in the grid; meaningless in an error row
+  Metrics metrics;         // as written; zero in an error row
   std::string_view error;  // the download's error text; empty in a combination row
 };
 

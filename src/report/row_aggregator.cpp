@@ -73,8 +73,9 @@ void RowAggregator::add(const RowLine& row, std::string_view file) {
     return;
   }
   const int combo = comboIndex({row.strategy, row.interval, row.threshold});
-  const StoredRow stored{source,   symbol,     combo,           row.trades,
-                         row.wins, row.losses, row.realizedRoi, row.maxDrawdown};
+  const Metrics& m = row.metrics;
+  const StoredRow stored{source, symbol,   combo,         m.Trades,
+                         m.Wins, m.Losses, m.RealizedROI, m.MaxDrawdown};
   const auto [at, added] = stored_.try_emplace(Place{source, symbol, combo}, rows_.size());
   if (added) {
     rows_.push_back(stored);

@@ -36,11 +36,11 @@ TEST(RowLine, ReadsCombinationRowsOfEveryGridPoint) {
         EXPECT_FALSE((*row)->isError);
         EXPECT_EQ(comboIndex({(*row)->strategy, (*row)->interval, (*row)->threshold}),
                   comboIndex({s, i, t}));
-        EXPECT_EQ((*row)->trades, 7);
-        EXPECT_EQ((*row)->wins, 3);
-        EXPECT_EQ((*row)->losses, 4);
-        EXPECT_EQ((*row)->realizedRoi, -12.34);
-        EXPECT_EQ((*row)->maxDrawdown, 20.5);
+        EXPECT_EQ((*row)->metrics.Trades, 7);
+        EXPECT_EQ((*row)->metrics.Wins, 3);
+        EXPECT_EQ((*row)->metrics.Losses, 4);
+        EXPECT_EQ((*row)->metrics.RealizedROI, -12.34);
+        EXPECT_EQ((*row)->metrics.MaxDrawdown, 20.5);
         EXPECT_EQ((*row)->instId, "BTC-USDT-SWAP");
         EXPECT_EQ((*row)->runAt, "2026-01-02T03:04:05Z");
         EXPECT_EQ((*row)->host, "worker-a");
@@ -79,7 +79,7 @@ TEST(RowLine, SkipsMembersItDoesNotKnow) {
   text.insert(1, R"("note":{"a":[1,2,{"b":null}]},)");
   auto row = parser.parse(text);
   ASSERT_TRUE(row) << row.error();
-  EXPECT_EQ((*row)->realizedRoi, 4.5);
+  EXPECT_EQ((*row)->metrics.RealizedROI, 4.5);
 }
 
 TEST(RowLine, NamesWhyALineIsNotARow) {
