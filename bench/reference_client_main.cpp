@@ -8,8 +8,8 @@
 #include "format/grid.hpp"
 #include "market/candles.hpp"
 #include "market/instruments.hpp"
-#include "symbols.hpp"
-#include "system_env.hpp"
+#include "sweep/symbols.hpp"
+#include "sweep/system_env.hpp"
 
 int main(int argc, char** argv) {
   if (argc != 2) {

@@ -12,7 +12,7 @@
 #include "format/grid.hpp"
 #include "format/record_json.hpp"
 #include "format/records.hpp"
-#include "report/input_pass.hpp"
+#include "report/read/input_pass.hpp"
 
 namespace {
 

@@ -10,14 +10,14 @@
 #include <string_view>
 #include <vector>
 
-#include "app.hpp"
 #include "bench_exchange.hpp"
 #include "format/grid.hpp"
 #include "market/candles.hpp"
 #include "market/instruments.hpp"
 #include "support/candle_body.hpp"
 #include "support/sweep_dataset.hpp"
-#include "system_env.hpp"
+#include "sweep/app.hpp"
+#include "sweep/system_env.hpp"
 
 namespace {
 

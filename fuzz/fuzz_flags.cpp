@@ -8,9 +8,9 @@
 #include <string_view>
 #include <vector>
 
-#include "flags.hpp"
 #include "support/check.hpp"
 #include "support/int_reference.hpp"
+#include "sweep/flags.hpp"
 
 namespace fennick::fuzz {
 namespace {

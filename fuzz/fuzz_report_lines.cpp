@@ -18,7 +18,7 @@
 #include "format/grid.hpp"
 #include "format/records.hpp"
 #include "format/vocabulary.hpp"
-#include "report/record_lines.hpp"
+#include "report/read/record_lines.hpp"
 #include "support/check.hpp"
 #include "support/heap_use.hpp"
 #include "support/json_tree.hpp"

@@ -10,7 +10,7 @@
 
 #include <fmt/format.h>
 
-#include "report/run_groups.hpp"
+#include "report/read/run_groups.hpp"
 
 namespace fennick::report {
 

@@ -12,8 +12,8 @@
 
 #include "base/error.hpp"
 #include "format/grid.hpp"
-#include "report/figures.hpp"
-#include "report/report_model.hpp"
+#include "report/model/figures.hpp"
+#include "report/model/report_model.hpp"
 
 namespace fennick::report {
 

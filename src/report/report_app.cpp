@@ -6,14 +6,14 @@
 
 #include "base/file.hpp"
 #include "format/record_json.hpp"
-#include "report/compare_report.hpp"
-#include "report/html_report.hpp"
-#include "report/input_pass.hpp"
+#include "report/model/report_model.hpp"
+#include "report/model/snapshot_figures.hpp"
 #include "report/options.hpp"
-#include "report/report_model.hpp"
-#include "report/snapshot_figures.hpp"
-#include "report/summary_combine.hpp"
-#include "report/text_report.hpp"
+#include "report/read/input_pass.hpp"
+#include "report/read/summary_combine.hpp"
+#include "report/render/compare_text.hpp"
+#include "report/render/html_report.hpp"
+#include "report/render/text_report.hpp"
 
 namespace fennick::report {
 

@@ -8,8 +8,8 @@
 #include <string>
 
 #include "format/grid.hpp"
-#include "report_fixtures.hpp"
 #include "support/child_process.hpp"
+#include "support/report_fixtures.hpp"
 
 namespace fennick::report {
 namespace {

@@ -2,9 +2,9 @@
 // bad command lines, bad lines reported with file:line, empty files, and the help text.
 #include <gtest/gtest.h>
 
-#include "hand_made_sweep.hpp"
-#include "report_fixtures.hpp"
 #include "support/child_process.hpp"
+#include "support/hand_made_sweep.hpp"
+#include "support/report_fixtures.hpp"
 
 namespace fennick::report {
 namespace {

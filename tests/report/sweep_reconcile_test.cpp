@@ -7,15 +7,15 @@
 #include <set>
 #include <sstream>
 
-#include "app.hpp"
 #include "base/rounding.hpp"
-#include "report/input_pass.hpp"
-#include "report/report_model.hpp"
-#include "report_fixtures.hpp"
+#include "report/model/report_model.hpp"
+#include "report/read/input_pass.hpp"
 #include "support/candle_body.hpp"
 #include "support/fake_exchange.hpp"
+#include "support/report_fixtures.hpp"
 #include "support/sweep_dataset.hpp"
 #include "support/test_env.hpp"
+#include "sweep/app.hpp"
 
 namespace fennick::report {
 namespace {

@@ -1,0 +1,106 @@
+// Storing rows by source, symbol and combination, replacing repeats in place, and grouping the
+// failure texts.
+#include "report/read/row_aggregator.hpp"
+
+namespace fennick::report {
+
+namespace {
+
+void replaceAll(std::string& text, std::string_view from, std::string_view to) {
+  if (from.empty()) return;
+  for (std::size_t at = text.find(from); at != std::string::npos;
+       at = text.find(from, at + to.size())) {
+    text.replace(at, from.size(), to);
+  }
+}
+
+}  // namespace
+
+std::string failureGroupText(std::string_view error, std::string_view instId,
+                             std::string_view bar) {
+  std::string text(error);
+  replaceAll(text, instId, "{symbol}");
+  if (!bar.empty()) {
+    const std::string query = "bar=" + std::string(bar);
+    for (std::size_t at = text.find(query); at != std::string::npos;
+         at = text.find(query, at + 1)) {
+      // Only a whole query value: "bar=1m" but not the start of "bar=1mo".
+      const std::size_t end = at + query.size();
+      const bool whole = end == text.size() || text[end] == '&' || text[end] == '"' ||
+                         text[end] == ' ' || text[end] == '\'';
+      if (whole) text.replace(at, query.size(), "bar={bar}");
+    }
+  }
+  return text;
+}
+
+std::uint32_t RowAggregator::textFor(const RowLine& row) {
+  std::string text = failureGroupText(row.error, row.instId,
+                                      kIntervals[static_cast<std::size_t>(row.interval)].bar);
+  auto found = textIndex_.find(text);
+  if (found == textIndex_.end()) {
+    if (texts_.size() >= kMaxFailureGroups) {
+      // Memory stays bounded however many different texts a file holds.
+      text = kOtherFailures;
+      found = textIndex_.find(text);
+    }
+    if (found == textIndex_.end()) {
+      found = textIndex_.emplace(text, static_cast<std::uint32_t>(texts_.size())).first;
+      texts_.push_back(text);
+    }
+  }
+  return found->second;
+}
+
+void RowAggregator::repeated(RepeatedRow what) {
+  ++repeats_;
+  if (!firstRepeat_) firstRepeat_ = what;
+}
+
+void RowAggregator::add(const RowLine& row, std::string_view file) {
+  const std::uint32_t source = sources_.indexOf(row.runAt, row.host, file);
+  const std::uint32_t symbol = symbols_.intern(row.instId);
+  if (row.isError) {
+    const StoredError error{source, symbol, row.interval, textFor(row)};
+    const auto [at, added] =
+        stored_.try_emplace(Place{source, symbol, kComboCount + row.interval}, errors_.size());
+    if (added) {
+      errors_.push_back(error);
+    } else {
+      errors_[at->second] = error;
+      repeated(RepeatedRow{symbol, -1, row.interval});
+    }
+    return;
+  }
+  const int combo = comboIndex({row.strategy, row.interval, row.threshold});
+  const Metrics& m = row.metrics;
+  const StoredRow stored{source, symbol,   combo,         m.Trades,
+                         m.Wins, m.Losses, m.RealizedROI, m.MaxDrawdown};
+  const auto [at, added] = stored_.try_emplace(Place{source, symbol, combo}, rows_.size());
+  if (added) {
+    rows_.push_back(stored);
+  } else {
+    rows_[at->second] = stored;
+    repeated(RepeatedRow{symbol, combo, row.interval});
+  }
+}
+
+std::vector<FailureGroup> RowAggregator::failures(const std::vector<bool>* kept) const {
+  std::vector<FailureGroup> groups;
+  std::vector<int> slot(texts_.size(), -1);
+  for (std::size_t i = 0; i < errors_.size(); ++i) {
+    if (kept && !(*kept)[i]) continue;
+    const StoredError& e = errors_[i];
+    int& at = slot[e.text];
+    if (at < 0) {
+      at = static_cast<int>(groups.size());
+      groups.push_back(FailureGroup{texts_[e.text], 0, 0});
+    }
+    FailureGroup& g = groups[static_cast<std::size_t>(at)];
+    ++g.count;
+    g.intervals |= 1u << e.interval;
+  }
+  return groups;
+}
+
+}  // namespace fennick::report

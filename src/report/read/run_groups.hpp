@@ -1,0 +1,60 @@
+// Which rows belong together and which count. Sources (run timestamp and host) that started at
+// most kShardWindowSeconds apart and hold disjoint symbols are the shards of one run, whatever
+// their hosts. Of a symbol and combination read from several runs, only the newest run's row
+// counts.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+#include "report/read/row_aggregator.hpp"
+
+namespace fennick::report {
+
+inline constexpr std::int64_t kShardWindowSeconds = 300;
+// A source is matched against this many of the latest runs with a known start, at most.
+inline constexpr std::size_t kRunsLookedAt = 256;
+
+// An RFC 3339 timestamp ("2026-12-15T04:41:31Z", "2026-12-15T05:41:31.5+01:00") as seconds since
+// the epoch, fractions dropped; none for any other text.
+std::optional<std::int64_t> runAtSeconds(std::string_view text);
+
+struct RunGroups {
+  std::vector<int> runOfSource;                    // indexed like RowAggregator::sources()
+  std::vector<std::vector<std::uint32_t>> shards;  // per run, its sources in reading order
+  std::vector<std::optional<std::int64_t>> start;  // per run, its earliest start, when known
+};
+
+RunGroups groupRuns(const RowAggregator& rows);
+
+// Whether run `a` is newer than run `b`: it started later, or, when the starts are equal or
+// unknown, it was read later.
+bool newerRun(const RunGroups& groups, int a, int b);
+
+struct KeptRows {
+  std::vector<bool> rows;    // indexed like RowAggregator::rows()
+  std::vector<bool> errors;  // indexed like RowAggregator::errors()
+  // Per symbol and combination (symbol x kComboCount + combination), the kept row's index in
+  // RowAggregator::rows().
+  std::unordered_map<std::uint64_t, std::size_t> rowOf;
+  std::int64_t superseded = 0;  // rows and errors of an older run left out
+  std::optional<RepeatedRow> firstSuperseded;
+};
+
+inline std::uint64_t symbolCombo(std::uint32_t symbol, int combo) {
+  return std::uint64_t{symbol} * kComboCount + static_cast<std::uint64_t>(combo);
+}
+
+KeptRows keepNewest(const RowAggregator& rows, const RunGroups& groups);
+
+// Each run's totals; the shards' realized ROI sums are rounded and added, as the merged summary
+// of a parallel sweep adds them.
+std::vector<RunTotals> runTotals(const RowAggregator& rows, const RunGroups& groups);
+
+// The kept rows and errors as one total, realized ROI summed in reading order.
+RunTotals keptTotals(const RowAggregator& rows, const KeptRows& kept);
+
+}  // namespace fennick::report

@@ -1,0 +1,327 @@
+// Writing the HTML tables of the report. Numbers are right-aligned, losses are marked, and
+// every text from the input files is escaped.
+#include "report/render/html_tables.hpp"
+
+#include <algorithm>
+
+#include <fmt/format.h>
+
+#include "base/display_text.hpp"
+#include "base/rounding.hpp"
+#include "report/render/number_text.hpp"
+#include "report/render/time_text.hpp"
+
+namespace fennick::report {
+
+namespace {
+
+void th(std::string& out, std::string_view text, bool numeric = false) {
+  out += numeric ? "<th class=\"num\">" : "<th>";
+  appendHtml(out, text);
+  out += "</th>";
+}
+
+void td(std::string& out, std::string_view text, std::string_view cls = {}) {
+  out += cls.empty() ? std::string("<td>") : fmt::format("<td class=\"{}\">", cls);
+  appendHtml(out, text);
+  out += "</td>";
+}
+
+// A number cell; `sign` marks it as a loss when negative.
+void num(std::string& out, std::string_view text, double sign = 0) {
+  out += sign < 0 ? "<td class=\"num neg\">" : "<td class=\"num\">";
+  appendHtml(out, text);
+  out += "</td>";
+}
+
+void num(std::string& out, std::int64_t value) {
+  num(out, fmt::format("{}", value));
+}
+
+std::string intervalsText(unsigned mask) {
+  std::string text;
+  for (int i = 0; i < kIntervalCount; ++i) {
+    if (!(mask & (1u << i))) continue;
+    if (!text.empty()) text += ' ';
+    text += intervalLabel(i);
+  }
+  return text;
+}
+
+void resultCells(std::string& out, const ResultLine& r) {
+  const ComboId id = comboAt(r.combo);
+  td(out, strategyName(id.strategy), "keep");
+  td(out, intervalLabel(id.interval));
+  num(out, thresholdRangeText(r));
+}
+
+std::string intervalText(const ComboTradeFigures& t) {
+  if (!t.netInterval) return "-";
+  return fmt::format("{} to {}", fixed(t.netInterval->low), fixed(t.netInterval->high));
+}
+
+void appendResultTable(std::string& out, const ReportModel& m, const std::vector<ResultLine>& rows,
+                       std::string_view cls) {
+  out += fmt::format("<div class=\"scroll\"><table class=\"{}\"><thead><tr>", cls);
+  th(out, "#", true);
+  th(out, "strategy");
+  th(out, "int.");
+  th(out, "threshold", true);
+  for (std::string_view h : {"symbols", "trades", "win rate", "total ROI", "net ROI", "mean ROI",
+                             "ROI > 0", "worst DD"}) {
+    th(out, h, true);
+  }
+  if (m.hasTrades) {
+    for (std::string_view h :
+         {"profit factor", "expectancy", "net / trade", "95% CI of net / trade", "avg bars"}) {
+      th(out, h, true);
+    }
+  }
+  out += "</tr></thead><tbody>\n";
+  for (std::size_t rank = 0; rank < rows.size(); ++rank) {
+    const auto at = static_cast<std::size_t>(rows[rank].combo);
+    const ComboFigures& f = m.combos[at];
+    const ComboTradeFigures& t = m.comboTrades[at];
+    const bool luck = m.hasTrades && t.mayBeLuck();
+    out += luck ? "<tr class=\"luck\">" : "<tr>";
+    num(out, static_cast<std::int64_t>(rank + 1));
+    resultCells(out, rows[rank]);
+    num(out, f.rows);
+    num(out, f.trades);
+    num(out, percent(f.winRate));
+    num(out, fixed(f.totalRoi), f.totalRoi);
+    num(out, fixed(f.netRoi), f.netRoi);
+    num(out, fixed(f.meanRoi), f.meanRoi);
+    num(out, percent(f.positiveShare));
+    num(out, fixed(f.worstDrawdown));
+    if (m.hasTrades) {
+      num(out, fixed(t.profitFactor));
+      num(out, fixed(t.expectancy), t.expectancy.value_or(0));
+      num(out, fixed(t.netExpectancy), t.netExpectancy.value_or(0));
+      num(out, intervalText(t) + (luck ? " *" : ""));
+      num(out, fixed(t.avgHoldBars, 1));
+    }
+    out += "</tr>\n";
+  }
+  out += "</tbody></table></div>\n";
+}
+
+}  // namespace
+
+void appendLeaderboardTable(std::string& out, const ReportModel& m) {
+  if (m.ranked.empty()) {
+    out += fmt::format("<p>No result with at least {}.</p>\n", counted(m.minTrades, "trade"));
+  } else {
+    appendResultTable(out, m, m.ranked, "leaderboard");
+  }
+  if (!m.tooFew.empty()) {
+    out += fmt::format(
+        "<h3>Too few trades to rank: 1 to {} over all symbols</h3>\n<p class=\"meta\">These "
+        "are never called best; their figures rest on a handful of trades.</p>\n",
+        m.minTrades - 1);
+    appendResultTable(out, m, m.tooFew, "too-few");
+  }
+  if (!m.noTrades.empty()) {
+    out += "<h3>Never traded in any symbol</h3>\n<p class=\"meta\">";
+    for (std::size_t i = 0; i < m.noTrades.size(); ++i) {
+      if (i > 0) out += ", ";
+      const ComboId id = comboAt(m.noTrades[i].combo);
+      appendHtml(out, fmt::format("{} {} {}", strategyName(id.strategy), intervalLabel(id.interval),
+                                  thresholdRangeText(m.noTrades[i])));
+    }
+    out += "</p>\n";
+  }
+}
+
+void appendBestPerIntervalTable(std::string& out, const ReportModel& m) {
+  if (m.ranked.empty() && m.tooFew.empty()) return;
+  out += "<div class=\"scroll\"><table class=\"best\"><thead><tr>";
+  th(out, "interval");
+  th(out, "strategy");
+  th(out, "threshold", true);
+  for (std::string_view h : {"total ROI", "net ROI", "mean ROI", "win rate", "trades", "symbols"})
+    th(out, h, true);
+  out += "</tr></thead><tbody>\n";
+  for (int i = 0; i < kIntervalCount; ++i) {
+    out += "<tr>";
+    td(out, intervalLabel(i));
+    const auto& best = m.bestPerInterval[static_cast<std::size_t>(i)];
+    if (!best) {
+      out += fmt::format("<td colspan=\"8\">no result with at least {}</td></tr>\n",
+                         counted(m.minTrades, "trade"));
+      continue;
+    }
+    const ComboFigures& f = m.combos[static_cast<std::size_t>(best->combo)];
+    td(out, strategyName(f.id.strategy), "keep");
+    num(out, thresholdRangeText(*best));
+    num(out, fixed(f.totalRoi), f.totalRoi);
+    num(out, fixed(f.netRoi), f.netRoi);
+    num(out, fixed(f.meanRoi), f.meanRoi);
+    num(out, percent(f.winRate));
+    num(out, f.trades);
+    num(out, f.rows);
+    out += "</tr>\n";
+  }
+  out += "</tbody></table></div>\n";
+}
+
+void appendWindowTable(std::string& out, const ReportModel& m) {
+  const bool any = std::any_of(m.windows.begin(), m.windows.end(),
+                               [](const IntervalWindow& w) { return w.candles || w.trades; });
+  if (!any) {
+    out += m.hasTrades ? "<p>No trades to tell the window.</p>\n"
+                       : "<p>Unknown without trade files (--trades).</p>\n";
+    return;
+  }
+  out += "<div class=\"scroll\"><table class=\"window\"><thead><tr>";
+  for (std::string_view h : {"interval", "from (UTC)", "to (UTC)", "length", "from what"})
+    th(out, h);
+  out += "</tr></thead><tbody>\n";
+  for (int i = 0; i < kIntervalCount; ++i) {
+    const IntervalWindow& w = m.windows[static_cast<std::size_t>(i)];
+    const auto& span = w.candles ? w.candles : w.trades;
+    out += "<tr>";
+    td(out, intervalLabel(i));
+    if (!span) {
+      out += "<td colspan=\"4\">no trades</td></tr>\n";
+      continue;
+    }
+    td(out, utcMinuteText(span->firstMs), "keep");
+    td(out, utcMinuteText(span->lastMs), "keep");
+    td(out, durationText(span->lastMs - span->firstMs), "keep");
+    td(out, w.candles ? "first to last candle" : "first entry to last exit");
+    out += "</tr>\n";
+  }
+  out += "</tbody></table></div>\n";
+}
+
+void appendFailureTable(std::string& out, const ReportModel& m) {
+  if (m.failures.empty()) {
+    out += "<p>No failed downloads.</p>\n";
+    return;
+  }
+  out += fmt::format("<p>{} with {}.", counted(m.overall.failed, "failed download"),
+                     m.failures.size() == 1
+                         ? std::string("one error text")
+                         : fmt::format("{} different error texts", m.failures.size()));
+  if (std::any_of(m.failures.begin(), m.failures.end(),
+                  [](const FailureGroup& g) { return hasPlaceholders(g.error); })) {
+    out +=
+        " {symbol} and {bar} in a text stand for the symbol and bar code of each failed request.";
+  }
+  out += "</p>\n";
+  out += "<div class=\"scroll\"><table class=\"failures\"><thead><tr>";
+  th(out, "count", true);
+  th(out, "intervals");
+  th(out, "error");
+  out += "</tr></thead><tbody>\n";
+  for (const FailureGroup& g : m.failures) {
+    out += "<tr>";
+    num(out, g.count);
+    td(out, intervalsText(g.intervals));
+    out += "<td class=\"err\">";
+    if (g.error.empty()) {
+      out += "<i>empty error text</i>";
+    } else {
+      appendHtml(out, g.error);
+    }
+    out += "</td></tr>\n";
+  }
+  out += "</tbody></table></div>\n";
+}
+
+void appendTotalsTable(std::string& out, const ReportModel& m) {
+  out += "<div class=\"scroll\"><table class=\"totals\"><thead><tr>";
+  th(out, "run_at");
+  th(out, "host");
+  th(out, "first file");
+  for (std::string_view h :
+       {"symbols", "combos", "failed", "trades", "wins", "losses", "realized ROI"}) {
+    th(out, h, true);
+  }
+  out += "</tr></thead><tbody>\n";
+  auto line = [&](const RunTotals& t, std::string_view runAt) {
+    out += "<tr>";
+    td(out, runAt, "keep");
+    td(out, t.host, "keep");
+    td(out, t.firstFile, "path");
+    num(out, t.symbols);
+    num(out, t.combos);
+    num(out, t.failed);
+    num(out, t.trades);
+    num(out, t.wins);
+    num(out, t.losses);
+    const double roi = round2(t.roiSum);
+    num(out, fixed(roi), roi);
+    out += "</tr>\n";
+  };
+  for (const RunTotals& run : m.runs) line(run, run.runAt);
+  if (m.runs.size() != 1) line(m.overall, "all runs");
+  out += "</tbody></table></div>\n";
+}
+
+void appendTpLevelTable(std::string& out, const ReportModel& m) {
+  out += "<div class=\"scroll\"><table class=\"tp-levels\"><thead><tr>";
+  th(out, "take-profit levels reached");
+  for (int s = 0; s < kStrategyCount; ++s) th(out, strategyName(s), true);
+  out += "</tr></thead><tbody>\n";
+  for (int h = 0; h < kTpLevelCount; ++h) {
+    out += "<tr>";
+    td(out, fmt::format("{}", h));
+    for (const StrategyTradeFigures& s : m.strategies) {
+      const std::int64_t n = s.tpLevels[static_cast<std::size_t>(h)];
+      num(out, fmt::format("{} ({})", n, share(n, s.trades)));
+    }
+    out += "</tr>\n";
+  }
+  out += "</tbody></table></div>\n";
+}
+
+void appendHoldSummaryTable(std::string& out, const ReportModel& m) {
+  out += "<div class=\"scroll\"><table class=\"hold-summary\"><thead><tr>";
+  th(out, "bars held");
+  for (int s = 0; s < kStrategyCount; ++s) th(out, strategyName(s), true);
+  out += "</tr></thead><tbody>\n";
+  auto line = [&](std::string_view label, auto value) {
+    out += "<tr>";
+    td(out, label);
+    for (const StrategyTradeFigures& s : m.strategies) {
+      num(out, s.hold ? value(s, *s.hold) : std::string("-"));
+    }
+    out += "</tr>\n";
+  };
+  using S = const StrategyTradeFigures&;
+  using H = const HoldSummary&;
+  line("trades", [](S s, H) { return fmt::format("{}", s.trades); });
+  line("mean", [](S, H h) { return fixed(h.mean, 1); });
+  line("median", [](S, H h) { return fmt::format("{}", h.median); });
+  line("90th percentile", [](S, H h) { return fmt::format("{}", h.p90); });
+  line("longest", [](S, H h) { return fmt::format("{}", h.max); });
+  out += "</tbody></table></div>\n";
+}
+
+void appendBadLineTable(std::string& out, const ReportModel& m) {
+  if (m.badLineCount == 0) return;
+  out +=
+      fmt::format("<p>{} not valid rows or trades; they are left out of every figure. {}</p>\n",
+                  m.badLineCount == 1 ? "1 line was" : fmt::format("{} lines were", m.badLineCount),
+                  m.badLineCount > static_cast<std::int64_t>(m.badLines.size())
+                      ? fmt::format("The first {} are listed.", m.badLines.size())
+                      : std::string());
+  out += "<div class=\"scroll\"><table class=\"bad-lines\"><thead><tr>";
+  th(out, "file");
+  th(out, "line", true);
+  th(out, "reason");
+  out += "</tr></thead><tbody>\n";
+  for (const BadLine& b : m.badLines) {
+    out += "<tr>";
+    td(out, b.file, "path");
+    num(out, b.line);
+    out += "<td class=\"err\">";
+    appendHtml(out, b.reason);
+    out += "</td></tr>\n";
+  }
+  out += "</tbody></table></div>\n";
+}
+
+}  // namespace fennick::report

@@ -1,0 +1,142 @@
+// The whole run of fennick behind main(): flags, run identity, the instrument list and the
+// symbols of this worker, the output files, the sweep, the summary and the exit status.
+#include "sweep/app.hpp"
+
+#include <optional>
+#include <vector>
+
+#include "base/display_text.hpp"
+#include "base/file.hpp"
+#include "format/record_output.hpp"
+#include "market/instruments.hpp"
+#include "sweep/exchange_source.hpp"
+#include "sweep/flags.hpp"
+#include "sweep/progress_line.hpp"
+#include "sweep/run_stamp.hpp"
+#include "sweep/sweep.hpp"
+#include "sweep/symbols.hpp"
+#include "version.hpp"
+
+namespace fennick {
+namespace {
+
+void say(Env& env, std::string_view text) {
+  (void)writeWhole(env.stderrFd(), text, "standard error");
+}
+
+}  // namespace
+
+int runFennick(std::span<const std::string> args, Env& env, std::string_view restBase) {
+  const Result<Options> flags = parseFlags(args);
+  if (!flags) {
+    say(env, flags.error().message);
+    return 2;
+  }
+  const Options& opt = *flags;
+  if (opt.help) {
+    say(env, flagUsage());
+    return 0;
+  }
+  if (opt.version) {
+    (void)writeWhole(env.stdoutFd(), std::string(kVersionText) + "\n", "standard output");
+    return 0;
+  }
+  // Two descriptors with their own offsets on one file would overwrite each other's lines.
+  if (!opt.tradesOut.empty() && sameRegularFile(opt.out, opt.tradesOut)) {
+    say(env, "fennick: -out and -trades-out name the same file, " + opt.out +
+                 "; give the trade file a path of its own\n");
+    return 2;
+  }
+
+  auto chosen = ExchangeSource::choose(opt, args, env, restBase);
+  if (!chosen) {
+    say(env, "fennick: " + chosen.error().message + "\n");
+    return 2;
+  }
+  ExchangeSource& source = **chosen;
+  Env& runEnv = source.env();
+  const std::string& base = source.restBase();
+
+  const std::string host = runEnv.hostName();
+  const std::string runAt = formatRunAt(runEnv.now());
+  // A recording ends with its manifest whatever the run's outcome; a failure to write it is said.
+  auto finishRecording = [&]() -> std::optional<Error> {
+    auto finished = source.finish(runAt, host);
+    if (finished) return std::nullopt;
+    return finished.error();
+  };
+  auto stopEarly = [&](const std::string& text) {
+    say(env, text);
+    if (auto lost = finishRecording()) say(env, "fennick: " + lost->message + "\n");
+    return 2;
+  };
+
+  auto instruments = market::fetchInstruments(runEnv, base);
+  if (!instruments) {
+    if (source.fault()) return stopEarly("fennick: " + source.fault()->message + "\n");
+    source.instrumentsFailed(instruments.error());
+    // The text may quote the exchange's answer: a terminal sees its control bytes escaped.
+    const std::string& why = instruments.error().message;
+    return stopEarly("fetch instruments failed: " +
+                     (env.isTerminal(env.stderrFd()) ? terminalSafe(why) : why) + "\n");
+  }
+  const std::vector<std::string> symbols =
+      selectSymbols(*instruments, opt.shard, opt.shards, opt.maxSymbols);
+  instruments->clear();
+  if (auto present = source.checkPresent(symbols); !present) {
+    return stopEarly("fennick: " + present.error().message + "\n");
+  }
+
+  auto mainFile = File::createForWriting(opt.out);
+  if (!mainFile) return stopEarly(mainFile.error().message + "\n");
+  std::optional<File> tradeFile;
+  if (!opt.tradesOut.empty()) {
+    auto created = File::createForWriting(opt.tradesOut);
+    if (!created) {
+      (void)mainFile->close();
+      return stopEarly(created.error().message + "\n");
+    }
+    tradeFile.emplace(std::move(*created));
+  }
+
+  Summary sum;
+  sum.RunAt = runAt;
+  sum.Host = host;
+  sum.Shard = opt.shard;
+  sum.Shards = opt.shards;
+  sum.Symbols = static_cast<std::int64_t>(symbols.size());
+  sum.Output = opt.out;
+
+  JsonlWriter rowWriter(mainFile->fd(), mainFile->path());
+  std::optional<JsonlWriter> tradeWriter;
+  if (tradeFile) tradeWriter.emplace(tradeFile->fd(), tradeFile->path());
+
+  // The status line appears only on a terminal; scripts reading stderr see nothing extra.
+  std::optional<ProgressLine> progress;
+  if (env.isTerminal(env.stderrFd())) progress.emplace(env, env.stderrFd());
+
+  runSweep(runEnv, SweepInputs{runAt, host, symbols, base, &source.fault()},
+           SweepOutputs{rowWriter, tradeWriter ? &*tradeWriter : nullptr}, sum,
+           source.observer(progress ? static_cast<SweepObserver&>(*progress) : quietObserver()));
+  if (source.fault()) {
+    // A damaged snapshot: the rows so far stay in the files, but no summary vouches for them.
+    say(env, "fennick: " + source.fault()->message + "\n");
+    return 2;
+  }
+
+  (void)printSummary(sum, env.stdoutFd());
+
+  // A sweep whose output did not reach the disk is not a success: the rows are the product.
+  std::vector<Error> lost;
+  if (tradeWriter && tradeWriter->failure()) lost.push_back(*tradeWriter->failure());
+  if (rowWriter.failure()) lost.push_back(*rowWriter.failure());
+  if (tradeFile) {
+    if (auto closed = tradeFile->close(); !closed) lost.push_back(closed.error());
+  }
+  if (auto closed = mainFile->close(); !closed) lost.push_back(closed.error());
+  if (auto recorded = finishRecording()) lost.push_back(*recorded);
+  for (const Error& e : lost) say(env, "fennick: " + e.message + "\n");
+  return lost.empty() ? 0 : 1;
+}
+
+}  // namespace fennick

@@ -1,0 +1,41 @@
+// The real environment of a fennick run: the system clocks, sleeping, the host name, terminals
+// and the live exchange over libcurl.
+#include "sweep/system_env.hpp"
+
+#include <sys/prctl.h>
+#include <unistd.h>
+
+#include <array>
+#include <climits>
+#include <thread>
+
+namespace fennick {
+
+SystemEnv::SystemEnv() {
+  ::prctl(PR_SET_TIMERSLACK, 1UL, 0UL, 0UL, 0UL);
+}
+
+std::chrono::system_clock::time_point SystemEnv::now() {
+  return std::chrono::system_clock::now();
+}
+
+std::chrono::steady_clock::time_point SystemEnv::steadyNow() {
+  return std::chrono::steady_clock::now();
+}
+
+void SystemEnv::sleep(std::chrono::milliseconds d) {
+  std::this_thread::sleep_for(d);
+}
+
+std::string SystemEnv::hostName() {
+  std::array<char, HOST_NAME_MAX + 1> buf{};
+  if (::gethostname(buf.data(), buf.size() - 1) != 0) return {};
+  buf.back() = '\0';  // a truncated name is not guaranteed to be terminated
+  return std::string(buf.data());
+}
+
+bool SystemEnv::isTerminal(int fd) {
+  return ::isatty(fd) == 1;
+}
+
+}  // namespace fennick

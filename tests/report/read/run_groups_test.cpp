@@ -1,0 +1,153 @@
+// Which rows belong together and which count: run timestamps, shards grouped as one run, a file
+// read twice, a newer run of the same symbols, and trades of another run than the rows.
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "report/model/report_model.hpp"
+#include "report/read/input_pass.hpp"
+#include "report/read/run_groups.hpp"
+#include "support/hand_made_sweep.hpp"
+#include "support/report_fixtures.hpp"
+
+namespace fennick::report {
+namespace {
+
+using testing::comboRow;
+using testing::kS1b;
+using testing::ScratchDir;
+
+ReportModel modelOf(const std::vector<std::string>& mainTexts,
+                    const std::vector<std::string>& tradeTexts) {
+  ScratchDir dir;
+  RowAggregator rows;
+  TradeAggregator trades;
+  BadLineLog bad;
+  for (std::size_t i = 0; i < mainTexts.size(); ++i) {
+    auto file = File::openForReading(dir.write("m" + std::to_string(i), mainTexts[i]));
+    EXPECT_TRUE(readMainFile(*file, rows, bad));
+  }
+  for (std::size_t i = 0; i < tradeTexts.size(); ++i) {
+    auto file = File::openForReading(dir.write("t" + std::to_string(i), tradeTexts[i]));
+    EXPECT_TRUE(readTradeFile(*file, trades, bad));
+  }
+  EXPECT_EQ(bad.count(), 0);
+  ModelSettings settings;
+  settings.minTrades = 1;
+  return buildModel({}, {}, rows, tradeTexts.empty() ? nullptr : &trades, bad, settings);
+}
+
+Row row(std::string_view inst, double roi, std::string_view runAt, std::string_view host,
+        double threshold = 0.05) {
+  return comboRow(inst, "1h", kS1b, threshold, 2, 1, roi, 0, runAt, host);
+}
+
+TEST(RunAt, ReadsRfc3339Timestamps) {
+  struct Case {
+    std::string text;
+    std::optional<std::int64_t> seconds;
+  };
+  const Case cases[] = {
+      {"1970-01-01T00:00:00Z", 0},
+      {"2000-01-01T00:00:00Z", 946684800},
+      {"2000-01-01T01:00:00+01:00", 946684800},
+      {"1999-12-31T19:00:00.123-05:00", 946684800},
+      {"2026-12-15T04:41:31Z", 1797309691},
+      {"2000-01-01 00:00:00Z", std::nullopt},
+      {"2000-01-01T00:00:00", std::nullopt},
+      {"2000-13-01T00:00:00Z", std::nullopt},
+      {"2000-01-01T00:00:00Zx", std::nullopt},
+      {"yesterday", std::nullopt},
+      {"", std::nullopt},
+  };
+  for (const Case& c : cases) EXPECT_EQ(runAtSeconds(c.text), c.seconds) << c.text;
+}
+
+TEST(RunGroups, ShardsThatStartedTogetherWithDisjointSymbolsAreOneRun) {
+  // Shards a and b started 175 s apart with their own symbols: one run, whose realized ROI is
+  // the sum of the shards' rounded sums (0.00 + 0.00), as the merged summary has it, not the
+  // rounded sum of the rows (0.01). c started within the window too but holds A's symbol
+  // again: a run of its own, and the newer one for that symbol. d started 15 minutes later.
+  const ReportModel m = modelOf(
+      {testing::lines(std::vector<Row>{row("A-USDT-SWAP", 0.004, "2026-01-02T03:04:05Z", "a")}),
+       testing::lines(
+           std::vector<Row>{row("B-USDT-SWAP", 0.004, "2026-01-02T04:07:00+01:00", "b")}),
+       testing::lines(std::vector<Row>{row("A-USDT-SWAP", 1.5, "2026-01-02T03:05:00Z", "c")}),
+       testing::lines(std::vector<Row>{row("D-USDT-SWAP", 2.5, "2026-01-02T03:20:00Z", "a")})},
+      {});
+  ASSERT_EQ(m.runs.size(), 3u);
+  EXPECT_EQ(m.runs[0].runAt, "2026-01-02T03:04:05Z");
+  EXPECT_EQ(m.runs[0].host, "a,b");
+  EXPECT_EQ(m.runs[0].shards, 2);
+  EXPECT_EQ(m.runs[0].symbols, 2);
+  EXPECT_EQ(m.runs[0].combos, 2);
+  EXPECT_EQ(m.runs[0].roiSum, 0);
+  EXPECT_EQ(m.runs[1].host, "c");
+  EXPECT_EQ(m.runs[2].runAt, "2026-01-02T03:20:00Z");
+  // A from c replaces A from a: three symbols, 1.5 + 0.004 + 2.5.
+  EXPECT_EQ(m.supersededRows, 1);
+  EXPECT_EQ(m.supersededExample, "A-USDT-SWAP strategy1_baseline 1h 0.05");
+  EXPECT_EQ(m.overall.combos, 3);
+  EXPECT_EQ(m.combos[static_cast<std::size_t>(comboIndex({0, 5, 0}))].totalRoi, 4);
+}
+
+TEST(RunGroups, AFileReadTwiceCountsOnce) {
+  const std::string rows = testing::handMadeRows();
+  const std::string trades = testing::handMadeTrades();
+  const ReportModel once = modelOf({rows}, {trades});
+  const ReportModel twice = modelOf({rows, rows}, {trades, trades});
+  EXPECT_EQ(once.repeatedRows, 0);
+  EXPECT_EQ(twice.repeatedRows, 11) << "7 combination rows and 4 failed downloads";
+  EXPECT_EQ(twice.repeatExample, "BTC-USDT-SWAP strategy1_baseline 1m 0.05");
+  EXPECT_EQ(twice.replacedTrades, 11);
+  EXPECT_EQ(twice.runs.size(), 1u);
+  for (const ReportModel* m : {&once, &twice}) {
+    EXPECT_EQ(m->overall.combos, 7);
+    EXPECT_EQ(m->overall.failed, 4);
+    EXPECT_EQ(m->runs[0].combos, 7);
+    EXPECT_EQ(std::round(m->runs[0].roiSum * 100), 2625);
+    EXPECT_EQ(m->tradeLines, 11);
+    EXPECT_EQ(m->tradeCountMismatches, 0);
+    EXPECT_EQ(m->failures.front().count, 2);
+  }
+}
+
+TEST(RunGroups, TradesOfAnotherRunThanTheRowsAreLeftOut) {
+  // Rows of a newer run, trades only of the older one.
+  Trade old = testing::trade("1h", kS1b, 0.05, 3, 2, 0, "tp_full", "A-USDT-SWAP");
+  old.RunAt = "2026-01-01T00:00:00Z";
+  old.Host = "a";
+  const ReportModel m = modelOf(
+      {testing::lines(std::vector<Row>{row("A-USDT-SWAP", 3, "2026-01-01T00:00:00Z", "a")}),
+       testing::lines(std::vector<Row>{row("A-USDT-SWAP", 7, "2026-01-02T00:00:00Z", "a")})},
+      {testing::lines(std::vector<Trade>{old, old})});
+  EXPECT_EQ(m.combos[static_cast<std::size_t>(comboIndex({0, 5, 0}))].totalRoi, 7);
+  EXPECT_EQ(m.otherRunTrades, 2);
+  EXPECT_EQ(m.tradeLines, 0);
+  EXPECT_EQ(m.tradeCountMismatches, 1);
+}
+
+TEST(ConfidenceInterval, StudentQuantilesAndIntervals) {
+  struct Case {
+    std::int64_t df;
+    double t;
+  };
+  for (const Case& c : {Case{1, 12.7062047}, Case{5, 2.5705818}, Case{30, 2.0422725},
+                        Case{40, 2.0210754}, Case{120, 1.9799304}, Case{100000, 1.9599877}}) {
+    EXPECT_NEAR(tQuantile975(c.df), c.t, 2e-6) << c.df;
+  }
+  EXPECT_FALSE(meanInterval(std::vector<double>{}));
+  EXPECT_FALSE(meanInterval(std::vector<double>{4}));
+  // 1 and 3: mean 2, s = 1.4142, t(0.975, 1) = 12.7062: 2 +- 12.7062.
+  const auto two = meanInterval(std::vector<double>{1, 3});
+  ASSERT_TRUE(two);
+  EXPECT_NEAR(two->low, -10.7062047, 1e-6);
+  EXPECT_NEAR(two->high, 14.7062047, 1e-6);
+  const auto same = meanInterval(std::vector<double>{2.5, 2.5, 2.5});
+  ASSERT_TRUE(same);
+  EXPECT_EQ(same->low, 2.5);
+  EXPECT_FALSE(same->includesZero());
+}
+
+}  // namespace
+}  // namespace fennick::report
