@@ -39,9 +39,9 @@ void BM_Replay24SimulationsShared(benchmark::State& state) {
   const std::vector<Candle> c = series();
   for (auto _ : state) {
     const sim::SeriesIndicators ind = sim::seriesIndicators(c);
-    for (std::string_view strategy : kStrategies) {
+    for (const StrategyRow& strategy : kStrategies) {
       for (double th : kThresholds) {
-        sim::SimResult r = sim::simulate(c, ind, strategy, th);
+        sim::SimResult r = sim::simulate(c, ind, strategy.id, th);
         benchmark::DoNotOptimize(r.trades.data());
       }
     }
@@ -52,9 +52,9 @@ BENCHMARK(BM_Replay24SimulationsShared)->Unit(benchmark::kMicrosecond);
 void BM_Replay24SimulationsOwn(benchmark::State& state) {
   const std::vector<Candle> c = series();
   for (auto _ : state) {
-    for (std::string_view strategy : kStrategies) {
+    for (const StrategyRow& strategy : kStrategies) {
       for (double th : kThresholds) {
-        sim::SimResult r = sim::simulate(c, strategy, th);
+        sim::SimResult r = sim::simulate(c, strategy.id, th);
         benchmark::DoNotOptimize(r.trades.data());
       }
     }

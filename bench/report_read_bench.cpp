@@ -90,9 +90,10 @@ class Files {
       t.Provider = fennick::kProvider;
       t.InstID = "SYM" + std::to_string(rnd.next() % 400) + "-USDT-SWAP";
       t.Interval = rnd.pick(fennick::kIntervals).label;
-      t.Strategy = rnd.pick(fennick::kStrategies);
+      const fennick::StrategyRow strategy = rnd.pick(fennick::kStrategies);
+      t.Strategy = strategy.name;
       t.Threshold = rnd.pick(fennick::kThresholds);
-      t.Side = t.Strategy == "strategy2_baseline" ? "SHORT" : "LONG";
+      t.Side = fennick::sideText(strategy.side);
       t.EntryIndex = static_cast<std::int64_t>(80 + rnd.next() % 150);
       t.HoldBars = static_cast<std::int64_t>(rnd.next() % 60);
       t.ExitIndex = t.EntryIndex + t.HoldBars;
@@ -118,7 +119,7 @@ class Files {
       r.Provider = fennick::kProvider;
       r.InstID = "SYM" + std::to_string(rnd.next() % 400) + "-USDT-SWAP";
       r.Interval = rnd.pick(fennick::kIntervals).label;
-      r.Strategy = rnd.pick(fennick::kStrategies);
+      r.Strategy = rnd.pick(fennick::kStrategies).name;
       r.Threshold = rnd.pick(fennick::kThresholds);
       r.Candles = 300;
       r.Metrics.Trades = static_cast<std::int64_t>(rnd.next() % 12);

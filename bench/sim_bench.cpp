@@ -84,7 +84,7 @@ void BM_Macd(benchmark::State& state) {
 }
 BENCHMARK(BM_Macd);
 
-void simulateOnce(benchmark::State& state, std::string_view strategy) {
+void simulateOnce(benchmark::State& state, fennick::Strategy strategy) {
   const std::vector<Candle> candles = hourlyWalk(kSeed, 300);
   std::int64_t trades = 0;
   for (auto _ : state) {
@@ -96,13 +96,13 @@ void simulateOnce(benchmark::State& state, std::string_view strategy) {
 }
 
 void BM_SimulateBaselineLong(benchmark::State& state) {
-  simulateOnce(state, "strategy1_baseline");
+  simulateOnce(state, fennick::Strategy::BaselineLong);
 }
 void BM_SimulateRefinedLong(benchmark::State& state) {
-  simulateOnce(state, "strategy1_refined");
+  simulateOnce(state, fennick::Strategy::RefinedLong);
 }
 void BM_SimulateShort(benchmark::State& state) {
-  simulateOnce(state, "strategy2_baseline");
+  simulateOnce(state, fennick::Strategy::Short);
 }
 BENCHMARK(BM_SimulateBaselineLong);
 BENCHMARK(BM_SimulateRefinedLong);

@@ -1,5 +1,6 @@
 // The fixed sweep grid: interval labels with their exchange bar codes and bar lengths,
-// thresholds and strategies, and the positions the report keys its tables by.
+// thresholds and strategies (format/strategies.hpp), and the positions the report keys its
+// tables by.
 // Nothing on the command line changes it.
 #pragma once
 
@@ -7,6 +8,8 @@
 #include <cstdint>
 #include <optional>
 #include <string_view>
+
+#include "format/strategies.hpp"
 
 namespace fennick {
 
@@ -28,12 +31,8 @@ inline constexpr std::array<IntervalBar, 7> kIntervals{{
 
 inline constexpr std::array<double, 8> kThresholds{0.05, 0.1, 0.15, 0.2, 0.25, 0.3, 0.4, 0.5};
 
-inline constexpr std::array<std::string_view, 3> kStrategies{
-    "strategy1_baseline", "strategy1_refined", "strategy2_baseline"};
-
 inline constexpr int kCandleLimit = 300;
 
-inline constexpr int kStrategyCount = static_cast<int>(kStrategies.size());
 inline constexpr int kIntervalCount = static_cast<int>(kIntervals.size());
 inline constexpr int kThresholdCount = static_cast<int>(kThresholds.size());
 inline constexpr int kComboCount = kStrategyCount * kIntervalCount * kThresholdCount;
@@ -58,10 +57,9 @@ inline constexpr ComboId comboAt(int index) {
 }
 
 inline std::optional<int> strategyIndex(std::string_view name) {
-  for (int i = 0; i < kStrategyCount; ++i) {
-    if (kStrategies[static_cast<std::size_t>(i)] == name) return i;
-  }
-  return std::nullopt;
+  const std::optional<Strategy> s = strategyNamed(name);
+  if (!s) return std::nullopt;
+  return strategyIndex(*s);
 }
 
 inline std::optional<int> intervalIndex(std::string_view label) {
@@ -80,7 +78,7 @@ inline std::optional<int> thresholdIndex(double value) {
 }
 
 inline std::string_view strategyName(int index) {
-  return kStrategies[static_cast<std::size_t>(index)];
+  return kStrategies[static_cast<std::size_t>(index)].name;
 }
 inline std::string_view intervalLabel(int index) {
   return kIntervals[static_cast<std::size_t>(index)].label;

@@ -14,6 +14,12 @@ inline constexpr std::string_view kProvider = "okx_public";
 inline constexpr std::string_view kLong = "LONG";
 inline constexpr std::string_view kShort = "SHORT";
 
+enum class Side : unsigned char { Long, Short };
+
+inline constexpr std::string_view sideText(Side s) {
+  return s == Side::Long ? kLong : kShort;
+}
+
 // Every ROI figure is a percentage at this leverage: (price / entry - 1) x 5 x 100 for a long.
 inline constexpr double kLeverage = 5;
 

@@ -12,18 +12,10 @@ using indicators::clamp;
 using indicators::nanMax;
 using indicators::nanMin;
 
-StrategyFlags classifyStrategy(std::string_view strategy) {
-  StrategyFlags f;
-  f.isShort =
-      strategy == "strategy2_baseline" || strategy == "strategy2" || strategy == "strategy_2";
-  f.isRefinedLong = strategy == "strategy1_refined";
-  return f;
-}
-
-EntryScore confidence(double rsi, double hist, double histPrev, double close, bool isShort) {
+EntryScore confidence(double rsi, double hist, double histPrev, double close, Side side) {
   EntryScore s;
   s.hSlope = hist - histPrev;
-  if (isShort) {
+  if (side == Side::Short) {
     s.rcomp = clamp((rsi - 60) / 20, 0, 1);
     s.hcomp = nanMin(std::abs(-hist / nanMax(close, 1)), 1);
     s.scomp = clamp(-s.hSlope * 1000, 0, 1);
@@ -38,19 +30,18 @@ EntryScore confidence(double rsi, double hist, double histPrev, double close, bo
   return s;
 }
 
-bool passesFilter(const EntryInputs& in, const StrategyFlags& flags) {
-  if (flags.isShort) return in.rsi >= 60 && in.histPrev >= 0 && in.hist < 0;
-  if (flags.isRefinedLong) {
+bool passesFilter(const EntryInputs& in, const StrategyRow& row) {
+  if (readsTrend(row)) {
     if (std::isnan(in.ema20) || std::isnan(in.ema50)) return false;
     if (!(in.ema20 >= 0.995 * in.ema50)) return false;
   }
+  if (row.side == Side::Short) return in.rsi >= 60 && in.histPrev >= 0 && in.hist < 0;
   return in.rsi <= 40 && in.histPrev <= 0 && in.hist > 0;
 }
 
-std::optional<EntryScore> evaluateEntry(const EntryInputs& in, const StrategyFlags& flags,
-                                        double th) {
-  if (!passesFilter(in, flags)) return std::nullopt;
-  EntryScore s = confidence(in.rsi, in.hist, in.histPrev, in.close, flags.isShort);
+std::optional<EntryScore> evaluateEntry(const EntryInputs& in, const StrategyRow& row, double th) {
+  if (!passesFilter(in, row)) return std::nullopt;
+  EntryScore s = confidence(in.rsi, in.hist, in.histPrev, in.close, row.side);
   if (!(s.conf >= th)) return std::nullopt;
   return s;
 }

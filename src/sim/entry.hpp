@@ -1,19 +1,17 @@
-// Strategy selection by name and the entry signal of a bar: confidence score and filter.
-// The score weights RSI, histogram size, histogram slope and histogram sign for one side.
+// The entry signal of a bar for a strategy's row (format/strategies.hpp): confidence score and
+// filter. The score weights RSI, histogram size, histogram slope and histogram sign for one side.
 #pragma once
 
 #include <optional>
-#include <string_view>
+
+#include "format/strategies.hpp"
 
 namespace fennick::sim {
 
-struct StrategyFlags {
-  bool isShort = false;        // "strategy2_baseline", "strategy2", "strategy_2"
-  bool isRefinedLong = false;  // "strategy1_refined"
-};
-
-// Whole-text, case-sensitive match; every other name is the baseline long strategy.
-StrategyFlags classifyStrategy(std::string_view strategy);
+// Whether the row's filter reads the trend averages (ema20, ema50).
+inline constexpr bool readsTrend(const StrategyRow& row) {
+  return row.filter == EntryFilter::CrossingInTrend;
+}
 
 // The indicator values of bar i that an entry decision reads.
 struct EntryInputs {
@@ -34,15 +32,14 @@ struct EntryScore {
   double conf = 0;  // ((0.45 rcomp + 0.25 hcomp) + 0.2 scomp) + 0.1 mc
 };
 
-// The score of one bar for the long side, or the short side when isShort.
-EntryScore confidence(double rsi, double hist, double histPrev, double close, bool isShort);
+// The score of one bar for one side.
+EntryScore confidence(double rsi, double hist, double histPrev, double close, Side side);
 
-// The strategy's filter: histogram crossing zero at an extreme RSI, plus the trend test of
-// the refined long strategy.
-bool passesFilter(const EntryInputs& in, const StrategyFlags& flags);
+// The row's filter: the histogram crossing zero at an extreme RSI for the row's side, plus the
+// trend test where the row asks for it.
+bool passesFilter(const EntryInputs& in, const StrategyRow& row);
 
 // The score when the bar enters (conf >= th and the filter holds), nothing otherwise.
-std::optional<EntryScore> evaluateEntry(const EntryInputs& in, const StrategyFlags& flags,
-                                        double th);
+std::optional<EntryScore> evaluateEntry(const EntryInputs& in, const StrategyRow& row, double th);
 
 }  // namespace fennick::sim

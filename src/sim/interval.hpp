@@ -14,7 +14,7 @@ namespace fennick::sim {
 // The returned view refers to static storage.
 std::string_view detectInterval(std::span<const Candle> c);
 
-// Whether "strategy1_refined" trades at this label and threshold.
+// Whether a strategy under the refined long rules trades at this label and threshold.
 bool allowStrategy1Refined(std::string_view intervalLabel, double th);
 
 // Stop-loss ROI level of the refined long strategy; 9 for a label without its own row.

@@ -27,7 +27,8 @@ BarROI barROIs(const Position& pos, const Candle& bar, double leverage) {
 
 // Books every level that this bar's best ROI reaches; each level books exactly its own ROI.
 void takeProfit(Position& pos, double peakROI, const RiskParams& risk) {
-  while (pos.nextTP < 3 && peakROI >= risk.tp[static_cast<std::size_t>(pos.nextTP)]) {
+  while (pos.nextTP < kTakeProfitLevels &&
+         peakROI >= risk.tp[static_cast<std::size_t>(pos.nextTP)]) {
     const auto k = static_cast<std::size_t>(pos.nextTP);
     double frac = k == 0 ? risk.cum[0] : risk.cum[k] - risk.cum[k - 1];
     if (frac > pos.remain) frac = pos.remain;
@@ -55,7 +56,7 @@ std::optional<Closed> stepPosition(Position& pos, std::size_t i, std::span<const
   const auto held = static_cast<std::int64_t>(i) - pos.entryIdx;
   bool shouldBreakEven = false;
   bool shouldTimeExit = false;
-  if (risk.isRefinedLong && pos.side == Side::Long) {
+  if (risk.intervalRules && pos.side == Side::Long) {
     shouldBreakEven = pos.peak >= risk.breakEvenArm && roi.worstROI <= risk.breakEvenFloor;
     shouldTimeExit = risk.maxHoldBars >= 1 && held >= risk.maxHoldBars;
   }
@@ -92,7 +93,7 @@ std::optional<Closed> stepPosition(Position& pos, std::size_t i, std::span<const
   closed.realized = pos.realized;
   closed.tradeROI = round2(pos.realized);
   Trade& t = closed.trade;
-  t.Side = pos.side == Side::Long ? kLong : kShort;
+  t.Side = sideText(pos.side);
   t.EntryTime = pos.entryTime;
   t.ExitTime = bar.OpenTime;
   t.EntryIndex = pos.entryIdx;

@@ -9,12 +9,11 @@
 #include <span>
 
 #include "format/records.hpp"
+#include "format/strategies.hpp"
 #include "format/vocabulary.hpp"
 #include "market/candle.hpp"
 
 namespace fennick::sim {
-
-enum class Side { Long, Short };
 
 // The run sets the first eight fields at entry; the step changes only the last five.
 struct Position {
@@ -33,16 +32,17 @@ struct Position {
   int nextTP = 0;       // take-profit levels hit, 0..3
 };
 
-// Fixed for one run. The break-even lock and the time stop act only for the refined long run.
+// Fixed for one run. The break-even lock and the time stop act only for a long position of a
+// run under the refined long rules of its bar size (intervalRules).
 struct RiskParams {
   double leverage = kLeverage;
-  double stop = 10;
-  std::array<double, 3> tp{10, 15, 20};
-  std::array<double, 3> cum{0.34, 0.67, 1};
+  double stop = kStandardRisk.stop;
+  std::array<double, kTakeProfitLevels> tp = kStandardRisk.tp;
+  std::array<double, kTakeProfitLevels> cum = kStandardRisk.cum;
   std::int64_t maxHoldBars = 0;  // 0: no time stop
   double breakEvenArm = 0;
   double breakEvenFloor = 0;
-  bool isRefinedLong = false;
+  bool intervalRules = false;
 };
 
 // What a closing step hands to the run: the unrounded realized ROI, its round2 and the record.

@@ -1,4 +1,5 @@
-// The simulation run: strategy flags, risk parameters and the bar loop over the indicator series.
+// The simulation run: the strategy's row, risk parameters and the bar loop over the indicator
+// series.
 // At most one position is open; a bar that carries a position never opens another.
 #include "sim/simulate.hpp"
 
@@ -23,24 +24,28 @@ constexpr std::size_t kFirstBar = 35;
 
 }  // namespace
 
-SimResult simulate(std::span<const Candle> c, std::string_view strategy, double th) {
+SimResult simulate(std::span<const Candle> c, Strategy strategy, double th) {
   if (c.size() < kMinSimCandles) return {};
-  // A run on its own computes only what it reads, and nothing for a refused refined long run.
-  const StrategyFlags flags = classifyStrategy(strategy);
-  if (flags.isRefinedLong && !allowStrategy1Refined(detectInterval(c), th)) return {};
-  return simulate(c, seriesIndicators(c, flags.isRefinedLong), strategy, th);
+  // A run on its own computes only what it reads, and nothing for a run its gate refuses.
+  const StrategyRow& row = strategyRow(strategy);
+  if (row.intervalRules && !allowStrategy1Refined(detectInterval(c), th)) return {};
+  return simulate(c, seriesIndicators(c, readsTrend(row)), strategy, th);
 }
 
-SimResult simulate(std::span<const Candle> c, const SeriesIndicators& ind,
-                   std::string_view strategy, double th) {
+SimResult simulate(std::span<const Candle> c, const SeriesIndicators& ind, Strategy strategy,
+                   double th) {
   const std::size_t n = c.size();
   if (n < kMinSimCandles) return {};
   const std::string_view intervalLabel = ind.intervalLabel;
 
-  const StrategyFlags flags = classifyStrategy(strategy);
+  const StrategyRow& row = strategyRow(strategy);
+  const bool trend = readsTrend(row);
   RiskParams risk;
-  risk.isRefinedLong = flags.isRefinedLong;
-  if (flags.isRefinedLong) {
+  risk.stop = row.risk.stop;
+  risk.tp = row.risk.tp;
+  risk.cum = row.risk.cum;
+  risk.intervalRules = row.intervalRules;
+  if (row.intervalRules) {
     if (!allowStrategy1Refined(intervalLabel, th)) return {};
     risk.stop = refinedStop(intervalLabel);
     risk.maxHoldBars = deriveMaxHoldBars(c, intervalLabel);
@@ -53,7 +58,7 @@ SimResult simulate(std::span<const Candle> c, const SeriesIndicators& ind,
   const std::vector<double>& rsis = ind.rsi;
   const std::vector<double>& sig = ind.macd.sig;
   const std::vector<double>& hist = ind.macd.hist;
-  // Only the refined long filter reads the trend averages.
+  // Only a filter with the trend test reads the trend averages.
   const std::vector<double>& ema20 = ind.ema20;
   const std::vector<double>& ema50 = ind.ema50;
 
@@ -77,11 +82,11 @@ SimResult simulate(std::span<const Candle> c, const SeriesIndicators& ind,
     in.hist = hist[i];
     in.histPrev = hist[i - 1];
     in.close = closes[i];
-    in.ema20 = flags.isRefinedLong ? ema20[i] : indicators::kNaN;
-    in.ema50 = flags.isRefinedLong ? ema50[i] : indicators::kNaN;
-    if (std::optional<EntryScore> s = evaluateEntry(in, flags, th)) {
+    in.ema20 = trend ? ema20[i] : indicators::kNaN;
+    in.ema50 = trend ? ema50[i] : indicators::kNaN;
+    if (std::optional<EntryScore> s = evaluateEntry(in, row, th)) {
       Position p;
-      p.side = flags.isShort ? Side::Short : Side::Long;
+      p.side = row.side;
       p.entryTime = c[i].OpenTime;
       p.entryIdx = static_cast<std::int64_t>(i);
       p.entry = c[i].Close;

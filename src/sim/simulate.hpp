@@ -3,10 +3,10 @@
 #pragma once
 
 #include <span>
-#include <string_view>
 #include <vector>
 
 #include "format/records.hpp"
+#include "format/strategies.hpp"
 #include "market/candle.hpp"
 #include "sim/series_indicators.hpp"
 
@@ -18,12 +18,12 @@ struct SimResult {
 };
 
 // Fewer than 80 candles, or a refined long run its gate refuses, give the all-zero result.
-SimResult simulate(std::span<const Candle> c, std::string_view strategy, double th);
+SimResult simulate(std::span<const Candle> c, Strategy strategy, double th);
 
 // The same run over indicator series computed beforehand: `ind` must be seriesIndicators(c)
-// (with the trend averages for the refined long strategy). Gives exactly what
+// (with the trend averages for a strategy whose filter reads them). Gives exactly what
 // simulate(c, strategy, th) gives.
-SimResult simulate(std::span<const Candle> c, const SeriesIndicators& ind,
-                   std::string_view strategy, double th);
+SimResult simulate(std::span<const Candle> c, const SeriesIndicators& ind, Strategy strategy,
+                   double th);
 
 }  // namespace fennick::sim

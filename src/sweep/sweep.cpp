@@ -98,10 +98,10 @@ void runSweep(Env& env, const SweepInputs& in, SweepOutputs out, Summary& sum,
       }
       const auto candles = static_cast<std::int64_t>(got.candles.size());
       const sim::SeriesIndicators indicators = sim::seriesIndicators(got.candles);
-      for (std::string_view strategy : kStrategies) {
+      for (const StrategyRow& strategy : kStrategies) {
         for (double th : kThresholds) {
-          sim::SimResult res = sim::simulate(got.candles, indicators, strategy, th);
-          sink.writeCombination(strategy, th, candles, res);
+          sim::SimResult res = sim::simulate(got.candles, indicators, strategy.id, th);
+          sink.writeCombination(strategy.name, th, candles, res);
           count(sum, res.metrics);
         }
       }

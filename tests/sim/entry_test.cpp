@@ -1,10 +1,9 @@
-// Tests of strategy selection by name and of the entry decision: score, grouping, filters.
+// Tests of the entry decision of a strategy row: score, grouping, filters.
 // Scores are compared as exact bits; NaN inputs must never let a bar enter.
 #include "sim/entry.hpp"
 
 #include <cmath>
 #include <optional>
-#include <string_view>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -18,36 +17,8 @@ using fennick::testing::bitsOf;
 
 const double kNaNValue = std::nan("");
 
-TEST(ClassifyStrategy, NameTable) {
-  struct Case {
-    std::string_view name;
-    bool isShort;
-    bool isRefinedLong;
-  };
-  const std::vector<Case> cases = {
-      {"strategy1_baseline", false, false},
-      {"strategy1_refined", false, true},
-      {"strategy2_baseline", true, false},
-      {"strategy2", true, false},
-      {"strategy_2", true, false},
-      {"Strategy2_baseline", false, false},
-      {"", false, false},
-      {"strategy2 ", false, false},
-      {"STRATEGY2", false, false},
-      {"strategy1_Refined", false, false},
-      {"strategy1_refined ", false, false},
-      {"anything", false, false},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(::testing::Message() << "'" << c.name << "'");
-    const StrategyFlags f = classifyStrategy(c.name);
-    EXPECT_EQ(f.isShort, c.isShort);
-    EXPECT_EQ(f.isRefinedLong, c.isRefinedLong);
-  }
-}
-
 TEST(Confidence, LongExampleUsesThePrescribedGrouping) {
-  const EntryScore s = confidence(30, 0.0003, -0.0002, 2, false);
+  const EntryScore s = confidence(30, 0.0003, -0.0002, 2, Side::Long);
   EXPECT_EQ(s.rcomp, 0.5);
   EXPECT_EQ(s.hcomp, 0.00015);
   EXPECT_EQ(s.hSlope, 0.0005);
@@ -58,7 +29,7 @@ TEST(Confidence, LongExampleUsesThePrescribedGrouping) {
 }
 
 TEST(Confidence, ShortExample) {
-  const EntryScore s = confidence(70, -0.002, 0.001, 0.5, true);
+  const EntryScore s = confidence(70, -0.002, 0.001, 0.5, Side::Short);
   EXPECT_EQ(s.rcomp, 0.5);
   EXPECT_EQ(s.hcomp, 0.002);  // a close below 1 counts as 1
   EXPECT_EQ(s.hSlope, -0.003);
@@ -71,23 +42,23 @@ TEST(Confidence, ComponentTable) {
   struct Case {
     const char* name;
     double rsi, hist, histPrev, close;
-    bool isShort;
+    Side side;
     double rcomp, hcomp, scomp, mc;
   };
   const std::vector<Case> cases = {
-      {"long rcomp capped at 1", 10, 0.5, 0.1, 100, false, 1, 0.005, 1, 1},
-      {"long rcomp floored at 0", 50, 0.5, 0.1, 100, false, 0, 0.005, 1, 1},
-      {"long falling slope", 30, -0.5, 0.1, 100, false, 0.5, 0.005, 0, 0},
-      {"long hcomp capped at 1", 30, 5, 0, 2, false, 0.5, 1, 1, 1},
-      {"long zero histogram", 30, 0, 0, 10, false, 0.5, 0, 0, 0},
-      {"short rcomp capped at 1", 90, -0.5, 0.1, 100, true, 1, 0.005, 1, 1},
-      {"short rcomp floored at 0", 50, -0.5, 0.1, 100, true, 0, 0.005, 1, 1},
-      {"short rising slope", 70, 0.5, 0.1, 100, true, 0.5, 0.005, 0, 0},
-      {"short negative close counts as 1", 70, -0.25, 0, -4, true, 0.5, 0.25, 1, 1},
+      {"long rcomp capped at 1", 10, 0.5, 0.1, 100, Side::Long, 1, 0.005, 1, 1},
+      {"long rcomp floored at 0", 50, 0.5, 0.1, 100, Side::Long, 0, 0.005, 1, 1},
+      {"long falling slope", 30, -0.5, 0.1, 100, Side::Long, 0.5, 0.005, 0, 0},
+      {"long hcomp capped at 1", 30, 5, 0, 2, Side::Long, 0.5, 1, 1, 1},
+      {"long zero histogram", 30, 0, 0, 10, Side::Long, 0.5, 0, 0, 0},
+      {"short rcomp capped at 1", 90, -0.5, 0.1, 100, Side::Short, 1, 0.005, 1, 1},
+      {"short rcomp floored at 0", 50, -0.5, 0.1, 100, Side::Short, 0, 0.005, 1, 1},
+      {"short rising slope", 70, 0.5, 0.1, 100, Side::Short, 0.5, 0.005, 0, 0},
+      {"short negative close counts as 1", 70, -0.25, 0, -4, Side::Short, 0.5, 0.25, 1, 1},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    const EntryScore s = confidence(c.rsi, c.hist, c.histPrev, c.close, c.isShort);
+    const EntryScore s = confidence(c.rsi, c.hist, c.histPrev, c.close, c.side);
     EXPECT_EQ(s.rcomp, c.rcomp);
     EXPECT_EQ(s.hcomp, c.hcomp);
     EXPECT_EQ(s.scomp, c.scomp);
@@ -98,10 +69,10 @@ TEST(Confidence, ComponentTable) {
 }
 
 TEST(Confidence, NaNInputsGiveNaNScore) {
-  EXPECT_TRUE(std::isnan(confidence(kNaNValue, 0.1, -0.1, 10, false).conf));
-  EXPECT_TRUE(std::isnan(confidence(30, 0.1, -0.1, kNaNValue, false).hcomp));
-  EXPECT_TRUE(std::isnan(confidence(30, 0.1, -0.1, kNaNValue, false).conf));
-  EXPECT_TRUE(std::isnan(confidence(70, -0.1, kNaNValue, 10, true).scomp));
+  EXPECT_TRUE(std::isnan(confidence(kNaNValue, 0.1, -0.1, 10, Side::Long).conf));
+  EXPECT_TRUE(std::isnan(confidence(30, 0.1, -0.1, kNaNValue, Side::Long).hcomp));
+  EXPECT_TRUE(std::isnan(confidence(30, 0.1, -0.1, kNaNValue, Side::Long).conf));
+  EXPECT_TRUE(std::isnan(confidence(70, -0.1, kNaNValue, 10, Side::Short).scomp));
 }
 
 EntryInputs longCross() {
@@ -125,7 +96,7 @@ EntryInputs shortCross() {
 }
 
 TEST(EvaluateEntry, ConfEqualToThresholdEnters) {
-  const StrategyFlags baseline;
+  const StrategyRow& baseline = strategyRow(Strategy::BaselineLong);
   const std::optional<EntryScore> at = evaluateEntry(longCross(), baseline, 0.42503749999999996);
   ASSERT_TRUE(at.has_value());
   EXPECT_EQ(bitsOf(at->conf), bitsOf(0.42503749999999996));
@@ -133,22 +104,19 @@ TEST(EvaluateEntry, ConfEqualToThresholdEnters) {
   EXPECT_FALSE(
       evaluateEntry(longCross(), baseline, std::nextafter(0.42503749999999996, 1.0)).has_value());
 
-  StrategyFlags shortFlags;
-  shortFlags.isShort = true;
-  EXPECT_TRUE(evaluateEntry(shortCross(), shortFlags, 0.5255).has_value());
-  EXPECT_FALSE(evaluateEntry(shortCross(), shortFlags, std::nextafter(0.5255, 1.0)).has_value());
+  const StrategyRow& shortRow = strategyRow(Strategy::Short);
+  EXPECT_TRUE(evaluateEntry(shortCross(), shortRow, 0.5255).has_value());
+  EXPECT_FALSE(evaluateEntry(shortCross(), shortRow, std::nextafter(0.5255, 1.0)).has_value());
 }
 
 TEST(EvaluateEntry, FilterTable) {
-  StrategyFlags baseline;
-  StrategyFlags refined;
-  refined.isRefinedLong = true;
-  StrategyFlags shortFlags;
-  shortFlags.isShort = true;
+  const StrategyRow& baseline = strategyRow(Strategy::BaselineLong);
+  const StrategyRow& refined = strategyRow(Strategy::RefinedLong);
+  const StrategyRow& shortRow = strategyRow(Strategy::Short);
   struct Case {
     const char* name;
     EntryInputs in;
-    StrategyFlags flags;
+    const StrategyRow& row;
     bool enters;
   };
   auto withLong = [](auto edit) {
@@ -187,22 +155,22 @@ TEST(EvaluateEntry, FilterTable) {
       {"refined NaN ema20", withLong([](EntryInputs& e) { e.ema20 = std::nan(""); }), refined,
        false},
       {"refined rsi above 40", withLong([](EntryInputs& e) { e.rsi = 41; }), refined, false},
-      {"short cross", shortCross(), shortFlags, true},
-      {"short rsi exactly 60", withShort([](EntryInputs& e) { e.rsi = 60; }), shortFlags, true},
-      {"short rsi below 60", withShort([](EntryInputs& e) { e.rsi = 59.99; }), shortFlags, false},
-      {"short prev hist exactly 0", withShort([](EntryInputs& e) { e.histPrev = 0; }), shortFlags,
+      {"short cross", shortCross(), shortRow, true},
+      {"short rsi exactly 60", withShort([](EntryInputs& e) { e.rsi = 60; }), shortRow, true},
+      {"short rsi below 60", withShort([](EntryInputs& e) { e.rsi = 59.99; }), shortRow, false},
+      {"short prev hist exactly 0", withShort([](EntryInputs& e) { e.histPrev = 0; }), shortRow,
        true},
-      {"short prev hist below 0", withShort([](EntryInputs& e) { e.histPrev = -1e-9; }), shortFlags,
+      {"short prev hist below 0", withShort([](EntryInputs& e) { e.histPrev = -1e-9; }), shortRow,
        false},
-      {"short hist exactly 0", withShort([](EntryInputs& e) { e.hist = 0; }), shortFlags, false},
-      {"short side never takes a long cross", longCross(), shortFlags, false},
+      {"short hist exactly 0", withShort([](EntryInputs& e) { e.hist = 0; }), shortRow, false},
+      {"short side never takes a long cross", longCross(), shortRow, false},
       {"long side never takes a short cross", shortCross(), baseline, false},
       {"NaN close gives a NaN score", withLong([](EntryInputs& e) { e.close = std::nan(""); }),
        baseline, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    EXPECT_EQ(evaluateEntry(c.in, c.flags, 0.05).has_value(), c.enters);
+    EXPECT_EQ(evaluateEntry(c.in, c.row, 0.05).has_value(), c.enters);
   }
 }
 
@@ -212,7 +180,7 @@ TEST(EvaluateEntry, EveryFilteredBarScoresAtLeastPointOne) {
   weak.rsi = 40;      // rcomp 0
   weak.hist = 1e-12;  // hcomp ~0
   weak.histPrev = 0;  // scomp ~0
-  const std::optional<EntryScore> s = evaluateEntry(weak, StrategyFlags{}, 0.1);
+  const std::optional<EntryScore> s = evaluateEntry(weak, strategyRow(Strategy::BaselineLong), 0.1);
   ASSERT_TRUE(s.has_value());
   EXPECT_GE(s->conf, 0.1);
 }

@@ -57,7 +57,7 @@ Position opened(Side side, double entry, std::int64_t entryIdx = 0) {
 
 RiskParams refined(double stop, double arm, double floor, std::int64_t maxHoldBars) {
   RiskParams r;
-  r.isRefinedLong = true;
+  r.intervalRules = true;
   r.stop = stop;
   r.breakEvenArm = arm;
   r.breakEvenFloor = floor;
@@ -284,7 +284,7 @@ TEST(PositionStep, OnlyTheRefinedLongLocksOrTimesOut) {
     RiskParams risk;
   };
   RiskParams baselineWithLevels = refined(10, 0, 0, 1);
-  baselineWithLevels.isRefinedLong = false;
+  baselineWithLevels.intervalRules = false;
   const std::vector<Case> cases = {
       {"baseline defaults", Side::Long, RiskParams{}},
       {"baseline with lock and time levels", Side::Long, baselineWithLevels},

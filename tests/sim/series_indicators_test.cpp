@@ -100,8 +100,6 @@ std::vector<Series> seededSeries() {
 }
 
 TEST(SeriesIndicators, SharedSeriesGiveTheResultsOfSimulateBitForBit) {
-  std::vector<std::string_view> strategies(kStrategies.begin(), kStrategies.end());
-  strategies.insert(strategies.end(), {"strategy2", "strategy_2", "anything else"});
   std::vector<double> thresholds(kThresholds.begin(), kThresholds.end());
   thresholds.insert(thresholds.end(), {-1.0, 0.0, 0.35, 0.45, 1.0});
 
@@ -109,10 +107,11 @@ TEST(SeriesIndicators, SharedSeriesGiveTheResultsOfSimulateBitForBit) {
   for (const Series& s : seededSeries()) {
     SCOPED_TRACE(s.name);
     const SeriesIndicators shared = seriesIndicators(s.candles);
-    for (std::string_view strategy : strategies) {
+    for (const StrategyRow& row : kStrategies) {
+      const std::string_view strategy = row.name;
       for (double th : thresholds) {
-        const SimResult own = simulate(s.candles, strategy, th);
-        const SimResult got = simulate(s.candles, shared, strategy, th);
+        const SimResult own = simulate(s.candles, row.id, th);
+        const SimResult got = simulate(s.candles, shared, row.id, th);
         ASSERT_TRUE(sameRecord(got.metrics, own.metrics)) << strategy << " " << th;
         ASSERT_EQ(got.trades.size(), own.trades.size()) << strategy << " " << th;
         for (std::size_t i = 0; i < own.trades.size(); ++i) {
@@ -122,8 +121,8 @@ TEST(SeriesIndicators, SharedSeriesGiveTheResultsOfSimulateBitForBit) {
       }
     }
   }
-  for (std::string_view strategy : kStrategies) {
-    EXPECT_GT(trades[strategy], 100u) << strategy << " should trade on these series";
+  for (const StrategyRow& row : kStrategies) {
+    EXPECT_GT(trades[row.name], 100u) << row.name << " should trade on these series";
   }
 }
 

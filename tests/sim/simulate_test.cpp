@@ -82,8 +82,7 @@ WalkSpec walk(std::uint64_t seed, std::size_t count, std::int64_t spacing) {
 }
 
 // The first seed whose walk of `base`'s shape makes `strategy` trade at `th`.
-std::optional<std::vector<Candle>> tradingWalk(WalkSpec base, std::string_view strategy,
-                                               double th) {
+std::optional<std::vector<Candle>> tradingWalk(WalkSpec base, Strategy strategy, double th) {
   for (std::uint64_t seed = 1; seed < 200; ++seed) {
     base.seed = seed;
     std::vector<Candle> c = candleWalk(base);
@@ -102,19 +101,19 @@ WalkSpec quietWalk(std::int64_t spacing) {
 
 TEST(Simulate, SeventyNineCandlesGiveTheZeroResultEightyAreSimulated) {
   const std::optional<std::vector<Candle>> c =
-      tradingWalk(walk(1, 80, k1h), "strategy1_baseline", 0.05);
+      tradingWalk(walk(1, 80, k1h), Strategy::BaselineLong, 0.05);
   ASSERT_TRUE(c.has_value());
-  const SimResult full = simulate(*c, "strategy1_baseline", 0.05);
+  const SimResult full = simulate(*c, Strategy::BaselineLong, 0.05);
   EXPECT_GT(full.metrics.Trades, 0);
   for (const Trade& t : full.trades) {
     EXPECT_GE(t.EntryIndex, 35);
     EXPECT_LE(t.ExitIndex, 79);
   }
   const std::vector<Candle> short79(c->begin(), c->end() - 1);
-  for (std::string_view s : kStrategies) {
-    for (double th : kThresholds) EXPECT_TRUE(isZeroResult(simulate(short79, s, th)));
+  for (const StrategyRow& s : kStrategies) {
+    for (double th : kThresholds) EXPECT_TRUE(isZeroResult(simulate(short79, s.id, th)));
   }
-  EXPECT_TRUE(isZeroResult(simulate(std::vector<Candle>{}, "strategy1_baseline", 0.05)));
+  EXPECT_TRUE(isZeroResult(simulate(std::vector<Candle>{}, Strategy::BaselineLong, 0.05)));
 }
 
 TEST(Simulate, RefinedGateRefusalIsTheZeroResult) {
@@ -134,13 +133,13 @@ TEST(Simulate, RefinedGateRefusalIsTheZeroResult) {
     for (std::uint64_t seed = 1; seed <= 5; ++seed) {
       const std::vector<Candle> candles = candleWalk(walk(seed, 300, c.spacing));
       for (double th : c.refused) {
-        EXPECT_TRUE(isZeroResult(simulate(candles, "strategy1_refined", th))) << th;
+        EXPECT_TRUE(isZeroResult(simulate(candles, Strategy::RefinedLong, th))) << th;
       }
     }
     // The same series is traded by the baseline strategies.
     const std::vector<Candle> candles = candleWalk(walk(1, 300, c.spacing));
-    EXPECT_GT(simulate(candles, "strategy1_baseline", 0.05).metrics.Trades, 0);
-    EXPECT_GT(simulate(candles, "strategy2_baseline", 0.05).metrics.Trades, 0);
+    EXPECT_GT(simulate(candles, Strategy::BaselineLong, 0.05).metrics.Trades, 0);
+    EXPECT_GT(simulate(candles, Strategy::Short, 0.05).metrics.Trades, 0);
   }
 }
 
@@ -156,40 +155,25 @@ TEST(Simulate, RefinedRunsWhereTheGateAllows) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    EXPECT_TRUE(tradingWalk(quietWalk(c.spacing), "strategy1_refined", c.th).has_value());
+    EXPECT_TRUE(tradingWalk(quietWalk(c.spacing), Strategy::RefinedLong, c.th).has_value());
   }
 }
 
-TEST(Simulate, StrategyNamesSelectTheSide) {
+TEST(Simulate, TheRowSelectsTheSide) {
   const std::vector<Candle> c = candleWalk(walk(3, 300, k1h));
-  const SimResult shortRun = simulate(c, "strategy2_baseline", 0.05);
-  const SimResult longRun = simulate(c, "strategy1_baseline", 0.05);
+  const SimResult shortRun = simulate(c, Strategy::Short, 0.05);
+  const SimResult longRun = simulate(c, Strategy::BaselineLong, 0.05);
   ASSERT_GT(shortRun.metrics.Trades, 0);
   ASSERT_GT(longRun.metrics.Trades, 0);
   for (const Trade& t : shortRun.trades) EXPECT_EQ(t.Side, "SHORT");
   for (const Trade& t : longRun.trades) EXPECT_EQ(t.Side, "LONG");
-
-  struct Case {
-    std::string_view name;
-    const SimResult* same;
-  };
-  const std::vector<Case> cases = {
-      {"strategy2", &shortRun},         {"strategy_2", &shortRun},
-      {"Strategy2_baseline", &longRun}, {"", &longRun},
-      {"strategy2 ", &longRun},         {"short", &longRun},
-      {"Strategy1_refined", &longRun},
-  };
-  for (const Case& k : cases) {
-    SCOPED_TRACE(::testing::Message() << "'" << k.name << "'");
-    EXPECT_TRUE(sameResult(simulate(c, k.name, 0.05), *k.same));
-  }
 }
 
 // Re-derives the bar loop from the indicator series and the entry rule alone: a flat run
 // enters on every bar whose entry condition holds, the bar after a close is the first that may
 // enter again, and the only position without a trade is one opened on the last bar. Returns the
 // number of closing bars on which the entry condition held as well.
-int expectEntriesMatchTheLoop(const std::vector<Candle>& c, std::string_view strategy, double th,
+int expectEntriesMatchTheLoop(const std::vector<Candle>& c, Strategy strategy, double th,
                               const SimResult& res) {
   const std::size_t n = c.size();
   std::vector<double> closes;
@@ -198,11 +182,11 @@ int expectEntriesMatchTheLoop(const std::vector<Candle>& c, std::string_view str
   const indicators::MacdSeries m = indicators::macd(closes, 12, 26, 9);
   const std::vector<double> ema20 = indicators::ema(closes, 20);
   const std::vector<double> ema50 = indicators::ema(closes, 50);
-  const StrategyFlags flags = classifyStrategy(strategy);
+  const StrategyRow& row = strategyRow(strategy);
 
   auto signal = [&](std::size_t i) {
     const EntryInputs in{rsis[i], m.hist[i], m.hist[i - 1], closes[i], ema20[i], ema50[i]};
-    return evaluateEntry(in, flags, th);
+    return evaluateEntry(in, row, th);
   };
   int closingSignals = 0;
   std::size_t k = 0;
@@ -243,12 +227,12 @@ TEST(Simulate, EntryOnTheLastBarYieldsNoTrade) {
   int checked = 0;
   for (std::uint64_t seed = 1; seed <= 20 && checked < 10; ++seed) {
     const std::vector<Candle> c = candleWalk(walk(seed, 300, k1h));
-    const SimResult full = simulate(c, "strategy1_baseline", 0.05);
+    const SimResult full = simulate(c, Strategy::BaselineLong, 0.05);
     for (const Trade& entered : full.trades) {
       const auto e = static_cast<std::size_t>(entered.EntryIndex);
       if (e + 1 < 80) continue;
       const std::vector<Candle> cut(c.begin(), c.begin() + static_cast<std::ptrdiff_t>(e) + 1);
-      const SimResult res = simulate(cut, "strategy1_baseline", 0.05);
+      const SimResult res = simulate(cut, Strategy::BaselineLong, 0.05);
       std::size_t before = 0;
       while (before < full.trades.size() && full.trades[before].ExitIndex < entered.EntryIndex) {
         ++before;
@@ -256,7 +240,7 @@ TEST(Simulate, EntryOnTheLastBarYieldsNoTrade) {
       ASSERT_EQ(res.trades.size(), before);
       EXPECT_EQ(res.metrics.Trades, static_cast<std::int64_t>(before));
       for (const Trade& t : res.trades) EXPECT_NE(t.EntryIndex, entered.EntryIndex);
-      expectEntriesMatchTheLoop(cut, "strategy1_baseline", 0.05, res);
+      expectEntriesMatchTheLoop(cut, Strategy::BaselineLong, 0.05, res);
       ++checked;
     }
   }
@@ -269,11 +253,11 @@ TEST(Simulate, BarsWithANaNCloseArePassedOver) {
   int checked = 0;
   for (std::uint64_t seed = 1; seed <= 40 && checked < 5; ++seed) {
     const std::vector<Candle> c = candleWalk(walk(seed, 300, k1h));
-    const SimResult full = simulate(c, "strategy1_baseline", 0.05);
+    const SimResult full = simulate(c, Strategy::BaselineLong, 0.05);
     if (full.trades.size() < 2 || full.trades[1].HoldBars < 2) continue;
     std::vector<Candle> broken = c;
     broken[static_cast<std::size_t>(full.trades[1].EntryIndex) + 1].Close = std::nan("");
-    const SimResult res = simulate(broken, "strategy1_baseline", 0.05);
+    const SimResult res = simulate(broken, Strategy::BaselineLong, 0.05);
     SimResult firstOnly;
     firstOnly.trades = {full.trades[0]};
     firstOnly.metrics.Trades = 1;
@@ -294,7 +278,7 @@ TEST(Simulate, BarsWithAnUndefinedHistogramArePassedOver) {
   int checked = 0;
   for (std::uint64_t seed = 1; seed <= 40 && checked < 5; ++seed) {
     const std::vector<Candle> c = candleWalk(walk(seed, 300, k1h));
-    const SimResult full = simulate(c, "strategy1_baseline", 0.05);
+    const SimResult full = simulate(c, Strategy::BaselineLong, 0.05);
     if (full.trades.empty() || full.trades[0].HoldBars < 2) continue;
     const auto j = static_cast<std::size_t>(full.trades[0].EntryIndex) + 1;
     std::vector<Candle> broken = c;
@@ -304,7 +288,7 @@ TEST(Simulate, BarsWithAnUndefinedHistogramArePassedOver) {
     for (const Candle& k : broken) closes.push_back(k.Close);
     ASSERT_FALSE(std::isnan(indicators::rsi(closes, 14)[j]));
     ASSERT_TRUE(std::isnan(indicators::macd(closes, 12, 26, 9).hist[j]));
-    EXPECT_TRUE(isZeroResult(simulate(broken, "strategy1_baseline", 0.05))) << "seed " << seed;
+    EXPECT_TRUE(isZeroResult(simulate(broken, Strategy::BaselineLong, 0.05))) << "seed " << seed;
     ++checked;
   }
   EXPECT_EQ(checked, 5);
@@ -357,12 +341,13 @@ TEST(Simulate, InvariantsOverGeneratedSeries) {
       w.spacingMs = sp.ms;
       const std::vector<Candle> c = candleWalk(w);
       const std::vector<Candle> copy = c;
-      for (std::string_view strategy : kStrategies) {
-        const bool refinedRun = strategy == "strategy1_refined";
-        const bool shortRun = strategy == "strategy2_baseline";
+      for (const StrategyRow& row : kStrategies) {
+        const Strategy strategy = row.id;
+        const bool refinedRun = row.intervalRules;
+        const bool shortRun = row.side == Side::Short;
         for (double th : kThresholds) {
           SCOPED_TRACE(::testing::Message() << "seed " << w.seed << " spacing " << sp.ms << " "
-                                            << strategy << " th " << th);
+                                            << row.name << " th " << th);
           const SimResult res = simulate(c, strategy, th);
           const Metrics& m = res.metrics;
           ASSERT_EQ(m.Trades, static_cast<std::int64_t>(res.trades.size()));

@@ -130,7 +130,7 @@ TEST_F(SweepTest, FullRunWritesEveryCombinationInOrderWithItsTrades) {
     EXPECT_EQ(row["provider"], "okx_public");
     EXPECT_EQ(row["inst_id"], symbols[i / 168]);
     EXPECT_EQ(row["interval"], kIntervals[combo / 24].label);
-    EXPECT_EQ(row["strategy"], kStrategies[combo % 24 / 8]);
+    EXPECT_EQ(row["strategy"], kStrategies[combo % 24 / 8].name);
     EXPECT_EQ(row["threshold"].get<double>(), kThresholds[combo % 8]);
     EXPECT_EQ(row["candles"], 300);
     EXPECT_FALSE(row.contains("error"));
@@ -295,7 +295,7 @@ TEST_F(SweepTest, ARecordTheWriterRefusesIsMissingWhileTheTotalsStillCountIt) {
   for (const std::string& sym : liveSymbolsSorted()) {
     for (const IntervalBar& iv : kIntervals) {
       candles = testing::walkCandles(sym, iv.bar, 300);
-      first = sim::simulate(candles, "strategy1_baseline", 0.05);
+      first = sim::simulate(candles, Strategy::BaselineLong, 0.05);
       symbol = sym;
       spiked_iv = &iv;
       if (!first.trades.empty()) break;
@@ -305,7 +305,7 @@ TEST_F(SweepTest, ARecordTheWriterRefusesIsMissingWhileTheTotalsStillCountIt) {
   ASSERT_FALSE(first.trades.empty());
   const auto spike = static_cast<std::size_t>(first.trades[0].EntryIndex + 1);
   candles[spike].High = 1.7e308;
-  const auto spiked = sim::simulate(candles, "strategy1_baseline", 0.05);
+  const auto spiked = sim::simulate(candles, Strategy::BaselineLong, 0.05);
   ASSERT_EQ(spiked.trades[0].ExitReason, "tp_full");
 
   ex_.onInstruments(std::vector<Reply>{Reply(200, testing::instrumentEnvelope(list_))});
