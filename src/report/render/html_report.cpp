@@ -119,11 +119,11 @@ void appendHeatmaps(std::string& out, const ReportModel& m) {
   const DivergingScale scale = heatmapScale(m);
   appendScaleLegend(out, scale);
   out += "<div class=\"heatmaps\">\n";
-  for (int s = 0; s < kStrategyCount; ++s) {
+  for (const StrategyRow& s : kStrategies) {
     for (const bool net : {false, true}) {
-      out += "<figure><figcaption>" + html(strategyName(s)) +
-             (net ? " · net of fees" : " · realized") + "</figcaption>\n";
-      appendHeatmap(out, m, s, scale, net);
+      out += "<figure><figcaption>" + html(s.name) + (net ? " · net of fees" : " · realized") +
+             "</figcaption>\n";
+      appendHeatmap(out, m, strategyIndex(s.id), scale, net);
       out += "</figure>\n";
     }
   }

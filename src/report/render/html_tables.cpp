@@ -263,7 +263,7 @@ void appendTotalsTable(std::string& out, const ReportModel& m) {
 void appendTpLevelTable(std::string& out, const ReportModel& m) {
   out += "<div class=\"scroll\"><table class=\"tp-levels\"><thead><tr>";
   th(out, "take-profit levels reached");
-  for (int s = 0; s < kStrategyCount; ++s) th(out, strategyName(s), true);
+  for (const StrategyRow& s : kStrategies) th(out, s.name, true);
   out += "</tr></thead><tbody>\n";
   for (int h = 0; h < kTpLevelCount; ++h) {
     out += "<tr>";
@@ -280,7 +280,7 @@ void appendTpLevelTable(std::string& out, const ReportModel& m) {
 void appendHoldSummaryTable(std::string& out, const ReportModel& m) {
   out += "<div class=\"scroll\"><table class=\"hold-summary\"><thead><tr>";
   th(out, "bars held");
-  for (int s = 0; s < kStrategyCount; ++s) th(out, strategyName(s), true);
+  for (const StrategyRow& s : kStrategies) th(out, s.name, true);
   out += "</tr></thead><tbody>\n";
   auto line = [&](std::string_view label, auto value) {
     out += "<tr>";

@@ -16,8 +16,10 @@ namespace fennick::report {
 
 namespace {
 
-constexpr std::array<std::string_view, 3> kStrategyColours{"#4e79a7", "#f28e2b", "#59a14f"};
-static_assert(kStrategyColours.size() == kStrategyCount);
+// One colour per strategy in table order; room for a few more strategies than the table has.
+constexpr std::array<std::string_view, 6> kStrategyColours{"#4e79a7", "#f28e2b", "#59a14f",
+                                                           "#e15759", "#76b7b2", "#b07aa1"};
+static_assert(kStrategyColours.size() >= kStrategies.size());
 
 std::string_view strategyColour(int s) {
   return kStrategyColours[static_cast<std::size_t>(s)];
@@ -27,11 +29,11 @@ std::string_view strategyColour(int s) {
 
 void appendStrategyKey(std::string& out) {
   out += "<p class=\"key\">";
-  for (int s = 0; s < kStrategyCount; ++s) {
+  for (const StrategyRow& s : kStrategies) {
     out += fmt::format(
         "<span><svg width=\"12\" height=\"12\"><rect width=\"12\" height=\"12\" "
         "fill=\"{}\"/></svg> {}</span>",
-        strategyColour(s), html(strategyName(s)));
+        strategyColour(strategyIndex(s.id)), html(s.name));
   }
   out += "</p>\n";
 }

@@ -132,17 +132,17 @@ void appendLeaderboard(std::string& out, const ReportModel& m, std::size_t top) 
     for (const ResultLine& r : m.noTrades)
       combos += r.lastThreshold - comboAt(r.combo).threshold + 1;
     out += fmt::format("\nNever traded in any symbol: {}\n", counted(combos, "combination"));
-    for (int s = 0; s < kStrategyCount; ++s) {
-      std::string line = fmt::format("  {}:", strategyName(s));
+    for (const StrategyRow& s : kStrategies) {
+      std::string line = fmt::format("  {}:", s.name);
       bool any = false;
       for (const ResultLine& r : m.noTrades) {
         const ComboId id = comboAt(r.combo);
-        if (id.strategy != s) continue;
+        if (id.strategy != strategyIndex(s.id)) continue;
         const std::string item =
             fmt::format(" {} {}", intervalLabel(id.interval), thresholdRangeText(r));
         if (line.size() + item.size() + 1 >= kTerminalWidth) {
           out += line + ",\n";
-          line = std::string(strategyName(s).size() + 3, ' ');
+          line = std::string(s.name.size() + 3, ' ');
         } else if (any) {
           line += ',';
         }

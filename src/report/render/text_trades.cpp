@@ -11,14 +11,19 @@ namespace fennick::report {
 
 namespace {
 
-// A label column and, per strategy, a count and a second figure.
-constexpr auto kByStrategyRow = "  {:<16} {:>8} {:>10} {:>8} {:>10} {:>8} {:>10}\n";
+// A row of the tables by strategy: a label column and, per strategy, a count and a second figure.
+constexpr auto kLabelCell = "  {:<16}";
+constexpr auto kStrategyCells = " {:>8} {:>10}";
 
 void appendStrategyHeader(std::string& out, std::string_view first, std::string_view second) {
-  out += fmt::format("  {:<16}", "");
-  for (int s = 0; s < kStrategyCount; ++s) out += fmt::format(" {:>19}", strategyName(s));
+  out += fmt::format(kLabelCell, "");
+  for (const StrategyRow& s : kStrategies) out += fmt::format(" {:>19}", s.name);
   out += '\n';
-  out += fmt::format(kByStrategyRow, "", first, second, first, second, first, second);
+  out += fmt::format(kLabelCell, "");
+  for (std::size_t s = 0; s < kStrategies.size(); ++s) {
+    out += fmt::format(kStrategyCells, first, second);
+  }
+  out += '\n';
 }
 
 std::string intervalText(const ComboTradeFigures& f) {
@@ -73,12 +78,12 @@ void appendTradeFigures(std::string& out, const ReportModel& m,
 void appendExitReasons(std::string& out, const ReportModel& m) {
   out += "\nExit reasons by strategy: trades and mean realized ROI\n";
   appendStrategyHeader(out, "trades", "mean ROI");
-  for (int r = 0; r < kExitReasonCount; ++r) {
-    const auto& a = m.strategies[0].reasons[static_cast<std::size_t>(r)];
-    const auto& b = m.strategies[1].reasons[static_cast<std::size_t>(r)];
-    const auto& c = m.strategies[2].reasons[static_cast<std::size_t>(r)];
-    out += fmt::format(kByStrategyRow, kExitReasons[static_cast<std::size_t>(r)], a.trades,
-                       fixed(a.meanRoi), b.trades, fixed(b.meanRoi), c.trades, fixed(c.meanRoi));
+  for (std::size_t r = 0; r < kExitReasons.size(); ++r) {
+    std::string row = fmt::format(kLabelCell, kExitReasons[r]);
+    for (const StrategyTradeFigures& s : m.strategies) {
+      row += fmt::format(kStrategyCells, s.reasons[r].trades, fixed(s.reasons[r].meanRoi));
+    }
+    out += row + '\n';
   }
 }
 
@@ -86,10 +91,10 @@ void appendTpLevels(std::string& out, const ReportModel& m) {
   out += "\nTake-profit levels reached by strategy: trades and share\n";
   appendStrategyHeader(out, "trades", "share");
   for (int h = 0; h < kTpLevelCount; ++h) {
-    std::string row = fmt::format("  {:<16}", h == 1 ? "1 level" : fmt::format("{} levels", h));
+    std::string row = fmt::format(kLabelCell, h == 1 ? "1 level" : fmt::format("{} levels", h));
     for (const StrategyTradeFigures& s : m.strategies) {
       const std::int64_t n = s.tpLevels[static_cast<std::size_t>(h)];
-      row += fmt::format(" {:>8} {:>10}", n, share(n, s.trades));
+      row += fmt::format(kStrategyCells, n, share(n, s.trades));
     }
     out += row + '\n';
   }
@@ -99,16 +104,16 @@ void appendHoldTimes(std::string& out, const ReportModel& m) {
   out += "\nHolding time in bars by strategy: trades and share\n";
   appendStrategyHeader(out, "trades", "share");
   for (std::size_t b = 0; b < kHoldBuckets.size(); ++b) {
-    std::string row = fmt::format("  {:<16}", kHoldBuckets[b].label);
+    std::string row = fmt::format(kLabelCell, kHoldBuckets[b].label);
     for (const StrategyTradeFigures& s : m.strategies) {
-      row += fmt::format(" {:>8} {:>10}", s.holdBuckets[b], share(s.holdBuckets[b], s.trades));
+      row += fmt::format(kStrategyCells, s.holdBuckets[b], share(s.holdBuckets[b], s.trades));
     }
     out += row + '\n';
   }
   auto summaryRow = [&](std::string_view label, auto value) {
-    std::string row = fmt::format("  {:<16}", label);
+    std::string row = fmt::format(kLabelCell, label);
     for (const StrategyTradeFigures& s : m.strategies) {
-      row += fmt::format(" {:>8} {:>10}", "", s.hold ? value(*s.hold) : std::string("-"));
+      row += fmt::format(kStrategyCells, "", s.hold ? value(*s.hold) : std::string("-"));
     }
     out += row + '\n';
   };
