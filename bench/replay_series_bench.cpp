@@ -1,14 +1,13 @@
-// What a replay spends on one series besides decoding it and writing its rows: reading its body
-// back from the snapshot (inflate and SHA-256 check) and the 24 simulations, with the indicator
-// series computed once and shared, and with each simulation computing its own.
+// What a replay spends on one series besides writing its rows, on the real bodies of
+// data/snapshot-2022: reading a body back from the snapshot (inflate and SHA-256 check), and
+// turning the body into its series by the quick path. "per_body" is the time per body.
 #include <benchmark/benchmark.h>
 
 #include <string>
+#include <vector>
 
-#include "format/grid.hpp"
+#include "bench_series.hpp"
 #include "market/quick_series.hpp"
-#include "realistic_body.hpp"
-#include "sim/simulate.hpp"
 #include "snapshot/gzip_body.hpp"
 #include "snapshot/sha256.hpp"
 
@@ -16,50 +15,41 @@ namespace {
 
 using namespace fennick;
 
+void perBody(benchmark::State& state, std::size_t count, std::size_t bytes) {
+  state.counters["per_body"] =
+      benchmark::Counter(static_cast<double>(count), benchmark::Counter::kIsIterationInvariantRate |
+                                                         benchmark::Counter::kInvert);
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * bytes));
+}
+
 void BM_ReplayReadBody(benchmark::State& state) {
-  const std::string body = bench::realisticCandleBody(300);
-  const std::string gz = snapshot::gzipBody(body).value();
-  const snapshot::Digest want = snapshot::sha256(body);
+  const std::vector<bench::RealBody>& bodies = bench::realBodies();
   snapshot::GunzipReader reader;
+  std::size_t bytes = 0;
+  for (const bench::RealBody& b : bodies) bytes += b.body.size();
   for (auto _ : state) {
-    auto back = reader.read(gz, body.size());
-    const bool good = back && snapshot::sha256(*back) == want;
-    benchmark::DoNotOptimize(good);
+    for (const bench::RealBody& b : bodies) {
+      auto back = reader.read(b.gz, b.body.size());
+      const bool good = back && snapshot::sha256(*back) == b.sha256;
+      benchmark::DoNotOptimize(good);
+    }
   }
-  state.counters["stored_bytes"] = static_cast<double>(gz.size());
-  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * body.size()));
+  perBody(state, bodies.size(), bytes);
 }
 BENCHMARK(BM_ReplayReadBody)->Unit(benchmark::kMicrosecond);
 
-std::vector<Candle> series() {
-  return market::quickCandleSeries(bench::realisticCandleBody(300))->candles;
-}
-
-void BM_Replay24SimulationsShared(benchmark::State& state) {
-  const std::vector<Candle> c = series();
+void BM_ReplayDecodeBody(benchmark::State& state) {
+  const std::vector<bench::RealBody>& bodies = bench::realBodies();
+  std::size_t bytes = 0;
+  for (const bench::RealBody& b : bodies) bytes += b.body.size();
   for (auto _ : state) {
-    const sim::SeriesIndicators ind = sim::seriesIndicators(c);
-    for (const StrategyRow& strategy : kStrategies) {
-      for (double th : kThresholds) {
-        sim::SimResult r = sim::simulate(c, ind, strategy.id, th);
-        benchmark::DoNotOptimize(r.trades.data());
-      }
+    for (const bench::RealBody& b : bodies) {
+      auto series = market::quickCandleSeries(b.body);
+      benchmark::DoNotOptimize(series);
     }
   }
+  perBody(state, bodies.size(), bytes);
 }
-BENCHMARK(BM_Replay24SimulationsShared)->Unit(benchmark::kMicrosecond);
-
-void BM_Replay24SimulationsOwn(benchmark::State& state) {
-  const std::vector<Candle> c = series();
-  for (auto _ : state) {
-    for (const StrategyRow& strategy : kStrategies) {
-      for (double th : kThresholds) {
-        sim::SimResult r = sim::simulate(c, strategy.id, th);
-        benchmark::DoNotOptimize(r.trades.data());
-      }
-    }
-  }
-}
-BENCHMARK(BM_Replay24SimulationsOwn)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_ReplayDecodeBody)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

@@ -2,13 +2,12 @@
 // the series length the sweep downloads. Inputs are seeded random walks, the same every run.
 #include <benchmark/benchmark.h>
 
-#include <cmath>
 #include <cstddef>
 #include <cstdint>
-#include <random>
 #include <string_view>
 #include <vector>
 
+#include "bench_series.hpp"
 #include "indicators/ema.hpp"
 #include "indicators/macd.hpp"
 #include "indicators/rsi.hpp"
@@ -22,28 +21,7 @@ using fennick::Candle;
 // A walk on which every strategy trades (baseline long 3, refined long 2, short 3 trades).
 constexpr std::uint64_t kSeed = 59;
 
-// Hourly candles: a random walk of about 0.3 % per bar with an occasional 2 % jump.
-std::vector<Candle> hourlyWalk(std::uint64_t seed, std::size_t count) {
-  std::mt19937_64 g(seed);
-  auto noise = [&g] { return static_cast<double>(g() >> 11) * 0x1.0p-52 - 1.0; };
-  std::vector<Candle> out;
-  double price = 100;
-  for (std::size_t i = 0; i < count; ++i) {
-    double step = 0.003 * noise();
-    if (noise() > 0.92) step += noise() < 0 ? -0.02 : 0.02;
-    const double open = price;
-    price = price * std::exp(step);
-    Candle c;
-    c.OpenTime = 1700000000000 + static_cast<std::int64_t>(i) * 3600000;
-    c.Open = open;
-    c.Close = price;
-    c.High = std::fmax(open, price) * (1 + 0.0015 * std::fabs(noise()));
-    c.Low = std::fmin(open, price) * (1 - 0.0015 * std::fabs(noise()));
-    c.Volume = 1000;
-    out.push_back(c);
-  }
-  return out;
-}
+using fennick::bench::hourlyWalk;
 
 std::vector<double> closesOf(const std::vector<Candle>& c) {
   std::vector<double> out;
