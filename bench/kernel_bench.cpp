@@ -59,9 +59,9 @@ void BM_KernelRealSeries(benchmark::State& state) {
     for (const bench::RealBody& b : bodies) trades += runGrid(b.candles);
   }
   state.counters["trades"] = static_cast<double>(trades);
-  state.counters["per_series"] =
-      benchmark::Counter(static_cast<double>(bodies.size()),
-                         benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+  state.counters["per_series"] = benchmark::Counter(
+      static_cast<double>(bodies.size()),
+      benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
   perCandleSim(state, candles);
 }
 BENCHMARK(BM_KernelRealSeries)->Unit(benchmark::kMicrosecond);

@@ -1,10 +1,16 @@
-// gzip members of snapshot bodies through zlib: one deflate per stored body, and one inflate
-// stream reset for every body read. Each zlib stream is released by its owner's destructor.
+// gzip members of snapshot bodies: one zlib deflate per stored body. A body is read back by
+// libdeflate in one call straight into its final buffer; a member it does not take whole and
+// exactly (any failure, another size, bytes after it, a header with optional fields) is read
+// again by zlib's inflate, which gives every error its text. Each decoder is released by its
+// owner's destructor.
 #include "snapshot/gzip_body.hpp"
 
+#include <libdeflate.h>
 #include <zlib.h>
 
 #include <limits>
+#include <optional>
+#include <utility>
 
 namespace fennick::snapshot {
 namespace {
@@ -47,14 +53,46 @@ Result<std::string> gzipBody(std::string_view body) {
 struct GunzipReader::Stream {
   z_stream zs{};
   bool ready = false;
+  libdeflate_decompressor* quick = nullptr;
 
-  Stream() { ready = inflateInit2(&zs, kGzipWindow) == Z_OK; }
+  Stream() : quick(libdeflate_alloc_decompressor()) {
+    ready = inflateInit2(&zs, kGzipWindow) == Z_OK;
+  }
   ~Stream() {
     if (ready) inflateEnd(&zs);
+    libdeflate_free_decompressor(quick);
   }
   Stream(const Stream&) = delete;
   Stream& operator=(const Stream&) = delete;
 };
+
+namespace {
+
+constexpr std::size_t kPlainHeaderFlagsAt = 3;  // FLG: 0 for a member without optional fields
+
+// The body when libdeflate inflates `gz` to exactly `bytes` bytes, its CRC-32 and length checked,
+// with nothing after the member; else nullopt. Only members without optional header fields are
+// tried (zlib checks a header CRC that libdeflate skips).
+std::optional<std::string> quickRead(libdeflate_decompressor* d, std::string_view gz,
+                                     std::size_t bytes) {
+  if (d == nullptr || gz.size() <= kPlainHeaderFlagsAt || gz[kPlainHeaderFlagsAt] != 0) {
+    return std::nullopt;
+  }
+  std::string body;
+  bool good = false;
+  body.resize_and_overwrite(bytes, [&](char* out, std::size_t room) {
+    std::size_t in = 0;
+    std::size_t got = 0;
+    good = libdeflate_gzip_decompress_ex(d, gz.data(), gz.size(), out, room, &in, &got) ==
+               LIBDEFLATE_SUCCESS &&
+           got == room && in == gz.size();
+    return good ? room : 0;
+  });
+  if (!good) return std::nullopt;
+  return body;
+}
+
+}  // namespace
 
 GunzipReader::GunzipReader() : stream_(std::make_unique<Stream>()) {}
 GunzipReader::~GunzipReader() = default;
@@ -62,6 +100,15 @@ GunzipReader::GunzipReader(GunzipReader&&) noexcept = default;
 GunzipReader& GunzipReader::operator=(GunzipReader&&) noexcept = default;
 
 Result<std::string> GunzipReader::read(std::string_view gz, std::size_t bytes) {
+  if (!stream_ || !stream_->ready) return fail("cannot start a gzip reader");
+  if (gz.size() > std::numeric_limits<uInt>::max() || bytes >= std::numeric_limits<uInt>::max()) {
+    return fail("gzip member too large");
+  }
+  if (auto body = quickRead(stream_->quick, gz, bytes)) return std::move(*body);
+  return readWithZlib(gz, bytes);
+}
+
+Result<std::string> GunzipReader::readWithZlib(std::string_view gz, std::size_t bytes) {
   if (!stream_ || !stream_->ready) return fail("cannot start a gzip reader");
   if (gz.size() > std::numeric_limits<uInt>::max() || bytes >= std::numeric_limits<uInt>::max()) {
     return fail("gzip member too large");

@@ -1,5 +1,6 @@
-// Bodies as a snapshot stores them: one gzip member each, so that `zcat` shows them, made and
-// read with zlib. Reading never lets a body grow past the size the manifest recorded.
+// Bodies as a snapshot stores them: one gzip member each, so that `zcat` shows them, made with
+// zlib and read with libdeflate (zlib for the texts of errors). Reading never lets a body grow
+// past the size the manifest recorded.
 #pragma once
 
 #include <cstddef>
@@ -33,6 +34,10 @@ class GunzipReader {
   // a member that would grow beyond them is stopped there, and a shorter one, a damaged one
   // (its CRC-32 included) or bytes after the member are errors.
   Result<std::string> read(std::string_view gz, std::size_t bytes);
+
+  // The same read by zlib's inflate alone, which read() falls back to for every member that its
+  // quicker one-call decoder does not take whole: read() gives exactly what this gives.
+  Result<std::string> readWithZlib(std::string_view gz, std::size_t bytes);
 
  private:
   struct Stream;

@@ -70,5 +70,54 @@ TEST(GzipBody, RefusesWhatIsNotTheRecordedBody) {
   EXPECT_TRUE(reader.read(gz, body().size()));
 }
 
+// A member with optional header fields: `flags` set and `fields` inserted after the 10-byte header.
+std::string withHeaderFields(const std::string& gz, char flags, const std::string& fields) {
+  std::string out = gz;
+  out[3] = static_cast<char>(out[3] | flags);
+  out.insert(10, fields);
+  return out;
+}
+
+// read() takes a member in one call where it can and falls back to zlib otherwise; either way
+// its answer, body or error text, is the one zlib gives.
+TEST(GzipBody, TheQuickReadGivesWhatZlibGives) {
+  const std::string gz = gzipBody(body()).value();
+  std::string flipped = gz;
+  flipped[flipped.size() / 2] = static_cast<char>(flipped[flipped.size() / 2] ^ 0x55);
+  const struct {
+    const char* what;
+    std::string gz;
+    std::size_t bytes;
+    bool good;
+  } cases[] = {
+      {"plain member", gz, body().size(), true},
+      {"a file name in the header", withHeaderFields(gz, 0x08, std::string("body.json\0", 10)),
+       body().size(), true},
+      // zlib checks the header's CRC-16; the one-call decoder would skip it.
+      {"a wrong header check sum", withHeaderFields(gz, 0x02, "\x01\x02"), body().size(), false},
+      {"grows beyond the record", gz, body().size() - 1, false},
+      {"shorter than the record", gz, body().size() + 1, false},
+      {"bytes after the member", gz + "x", body().size(), false},
+      {"cut short", gz.substr(0, gz.size() - 10), body().size(), false},
+      {"damaged data", flipped, body().size(), false},
+      {"header only", gz.substr(0, 10), 0, false},
+      {"empty", "", 0, false},
+  };
+  GunzipReader reader;
+  GunzipReader zlibOnly;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    auto got = reader.read(c.gz, c.bytes);
+    auto want = zlibOnly.readWithZlib(c.gz, c.bytes);
+    ASSERT_EQ(got.has_value(), c.good) << (got ? "" : got.error().message);
+    ASSERT_EQ(want.has_value(), c.good);
+    if (c.good) {
+      EXPECT_TRUE(*got == *want && *got == body());
+    } else {
+      EXPECT_EQ(got.error().message, want.error().message);
+    }
+  }
+}
+
 }  // namespace
 }  // namespace fennick::snapshot
