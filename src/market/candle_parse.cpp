@@ -3,6 +3,7 @@
 #include "market/candle_parse.hpp"
 
 #include <algorithm>
+#include <array>
 #include <charconv>
 #include <cstdint>
 
@@ -48,6 +49,49 @@ std::int64_t leadingPower(std::string_view s) {
   return power + exp;
 }
 
+// The exact powers of ten a double holds: 10^0 .. 10^22.
+constexpr std::array<double, 23> kExactPowersOfTen = [] {
+  std::array<double, 23> t{};
+  double p = 1;
+  for (double& v : t) {
+    v = p;
+    p *= 10;
+  }
+  return t;
+}();
+
+constexpr std::uint64_t kExactMantissaLimit = std::uint64_t{1} << 53;
+
+// The usual text of an exchange price: an optional sign, digits, and optionally a point followed
+// by digits, with at most 19 digits in all. When the digits as one integer w fit a double exactly
+// (w <= 2^53) and the fraction has at most 22 digits, w / 10^fraction is one correctly rounded
+// division of two exact doubles, which is the correctly rounded value of the text. Any other text
+// (and any beyond these bounds) is left to the general reader: nullopt.
+std::optional<double> exactShortDecimal(std::string_view s) {
+  const char* p = s.data();
+  const char* const end = p + s.size();
+  bool negative = false;
+  if (p != end && (*p == '+' || *p == '-')) negative = *p++ == '-';
+  const char* const digitsStart = p;
+  std::uint64_t w = 0;
+  while (p != end && isDigit(*p)) w = w * 10 + static_cast<std::uint64_t>(*p++ - '0');
+  std::size_t digits = static_cast<std::size_t>(p - digitsStart);
+  if (digits == 0) return std::nullopt;
+  std::size_t fraction = 0;
+  if (p != end && *p == '.') {
+    const char* const fractionStart = ++p;
+    while (p != end && isDigit(*p)) w = w * 10 + static_cast<std::uint64_t>(*p++ - '0');
+    fraction = static_cast<std::size_t>(p - fractionStart);
+    if (fraction == 0) return std::nullopt;
+    digits += fraction;
+  }
+  if (p != end || digits > 19 || w > kExactMantissaLimit || fraction >= kExactPowersOfTen.size()) {
+    return std::nullopt;
+  }
+  const double v = static_cast<double>(w) / kExactPowersOfTen[fraction];
+  return negative ? -v : v;
+}
+
 bool hasNonzeroMantissaDigit(std::string_view s) {
   for (char c : s) {
     if (c == 'e' || c == 'E') break;
@@ -59,6 +103,13 @@ bool hasNonzeroMantissaDigit(std::string_view s) {
 }  // namespace
 
 std::optional<std::int64_t> parseOpenTime(std::string_view s) {
+  // Up to 18 plain digits cannot leave the range: read them at once.
+  if (!s.empty() && s.size() <= 18) {
+    std::int64_t v = 0;
+    std::size_t i = 0;
+    while (i < s.size() && isDigit(s[i])) v = v * 10 + (s[i++] - '0');
+    if (i == s.size()) return v;
+  }
   // from_chars takes a '-' but no '+'; a '+' must be followed by a digit.
   if (!s.empty() && s.front() == '+') {
     s.remove_prefix(1);
@@ -72,6 +123,7 @@ std::optional<std::int64_t> parseOpenTime(std::string_view s) {
 }
 
 std::optional<double> parseDecimal(std::string_view s) {
+  if (auto v = exactShortDecimal(s)) return v;
   // from_chars (general format) reads an optional '-', then either the words for infinity and
   // not-a-number or digits with an optional point and exponent; it takes no '+' and no hex
   // prefix. Requiring a digit or a point after the sign leaves only the plain decimal form,

@@ -3,6 +3,9 @@
 #include "market/quick_series.hpp"
 
 #include <array>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 #include <cstddef>
 #include <optional>
 #include <span>
@@ -16,7 +19,6 @@
 namespace fennick::market {
 namespace {
 
-constexpr std::size_t kUsualRowLength = 9;
 constexpr std::size_t kUsualRowCount = 300;
 
 // Bytes that may stand inside a plain string: printable ASCII except the quote and backslash.
@@ -25,6 +27,28 @@ constexpr std::array<bool, 256> kPlainByte = [] {
   for (int c = 0x20; c <= 0x7E; ++c) t[static_cast<std::size_t>(c)] = c != '"' && c != '\\';
   return t;
 }();
+
+// The index of the first byte at or after `i` that may not stand inside a plain string (or the
+// size of `s`). Sixteen bytes at a time where the processor has SSE2, one at a time otherwise.
+std::size_t plainRunEnd(std::string_view s, std::size_t i) {
+#if defined(__SSE2__)
+  const __m128i below = _mm_set1_epi8(0x20);  // signed: also catches 0x80..0xFF
+  const __m128i del = _mm_set1_epi8(0x7F);
+  const __m128i quote = _mm_set1_epi8('"');
+  const __m128i backslash = _mm_set1_epi8('\\');
+  while (i + 16 <= s.size()) {
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s.data() + i));
+    const __m128i stop =
+        _mm_or_si128(_mm_or_si128(_mm_cmplt_epi8(v, below), _mm_cmpeq_epi8(v, del)),
+                     _mm_or_si128(_mm_cmpeq_epi8(v, quote), _mm_cmpeq_epi8(v, backslash)));
+    const auto mask = static_cast<unsigned>(_mm_movemask_epi8(stop));
+    if (mask != 0) return i + static_cast<std::size_t>(__builtin_ctz(mask));
+    i += 16;
+  }
+#endif
+  while (i < s.size() && kPlainByte[static_cast<unsigned char>(s[i])]) ++i;
+  return i;
+}
 
 // A cursor over the body. Every step either advances over what it expects or reports false;
 // nothing is thrown and nothing is read past the end.
@@ -42,6 +66,10 @@ class Scanner {
 
   // Skips whitespace, then takes `c` if it comes next.
   bool take(char c) {
+    if (i_ < s_.size() && s_[i_] == c) {  // the usual case: no whitespace
+      ++i_;
+      return true;
+    }
     skipSpace();
     if (i_ < s_.size() && s_[i_] == c) {
       ++i_;
@@ -55,7 +83,7 @@ class Scanner {
   std::optional<std::string_view> plainString() {
     if (!take('"')) return std::nullopt;
     const std::size_t start = i_;
-    while (i_ < s_.size() && kPlainByte[static_cast<unsigned char>(s_[i_])]) ++i_;
+    i_ = plainRunEnd(s_, i_);
     if (i_ == s_.size() || s_[i_] != '"') return std::nullopt;
     return s_.substr(start, i_++ - start);
   }
@@ -65,14 +93,21 @@ class Scanner {
   std::size_t i_ = 0;
 };
 
-// `[` already taken: strings separated by commas up to `]`, collected as views into the body.
-bool readRow(Scanner& sc, std::vector<std::string_view>& row) {
-  row.clear();
+// The first elements of a row, as views into the body: as many as a candle reads.
+struct RowTexts {
+  std::array<std::string_view, kMinCandleRowLength> first{};
+  std::size_t count = 0;
+};
+
+// `[` already taken: strings separated by commas up to `]`; the first six are kept.
+bool readRow(Scanner& sc, RowTexts& row) {
+  row.count = 0;
   if (sc.take(']')) return true;
   do {
     auto text = sc.plainString();
     if (!text) return false;
-    row.push_back(*text);
+    if (row.count < row.first.size()) row.first[row.count] = *text;
+    ++row.count;
   } while (sc.take(','));
   return sc.take(']');
 }
@@ -83,13 +118,12 @@ template <class OnRow>
 bool readRows(Scanner& sc, OnRow& onRow) {
   if (!sc.take('[')) return false;
   if (sc.take(']')) return true;
-  std::vector<std::string_view> row;
-  row.reserve(kUsualRowLength);
+  RowTexts row;
   std::size_t rows = 0;
   do {
     if (++rows > kMaxCandleRows || !sc.take('[')) return false;
     if (!readRow(sc, row)) return false;
-    onRow(std::span<const std::string_view>(row));
+    onRow(row);
   } while (sc.take(','));
   return sc.take(']');
 }
@@ -132,11 +166,11 @@ std::optional<CandleResult> quickCandleSeries(std::string_view body) {
   PlainEnvelope env;
   std::vector<Candle> candles;
   candles.reserve(kUsualRowCount);
-  auto parse = [&candles, &env](std::span<const std::string_view> row) {
+  auto parse = [&candles, &env](const RowTexts& row) {
     // An error answer whose code came first is declined below; its rows need no parsing.
     if (env.code && *env.code != "0") return;
-    if (row.size() < kMinCandleRowLength) return;
-    if (auto c = parseCandle(row)) candles.push_back(*c);
+    if (row.count < kMinCandleRowLength) return;
+    if (auto c = parseCandle(row.first)) candles.push_back(*c);
   };
   if (!walkPlainEnvelope(body, env, parse)) return std::nullopt;
   if (env.code != "0" || !env.hasData) return std::nullopt;
