@@ -26,6 +26,8 @@ TEST(ParseOpenTime, AcceptsSignedBase10IntegersOnly) {
       {"+5", 5},
       {"-5", -5},
       {"007", 7},
+      {"999999999999999999", 999999999999999999},  // 18 digits, read at once
+      {"1000000000000000000", 1000000000000000000},
       {"9223372036854775807", std::numeric_limits<std::int64_t>::max()},
       {"-9223372036854775808", std::numeric_limits<std::int64_t>::min()},
       {"", std::nullopt},
@@ -87,6 +89,18 @@ TEST(ParseDecimal, AcceptsPlainDecimalWithOptionalExponent) {
       {"1e-310", 1e-310},  // subnormal, kept
       {"4.9e-324", minSub},
       {"3e-324", minSub},  // rounds up to the smallest subnormal
+      // Around the bounds of the exact short form (an integer of at most 2^53 over 10^0..10^22)
+      // and past them, where the general reader takes over.
+      {"9007199254740992", 9007199254740992.0},
+      {"9007199254740993", 9007199254740992.0},  // ties to even
+      {"900719925474099.2", 900719925474099.2},
+      {"900719925474099.3", 900719925474099.3},
+      {"1234567890123456789", 1234567890123456789.0},
+      {"12345678901234567890", 12345678901234567890.0},
+      {"0.0000000000000000000001", 1e-22},
+      {"0.00000000000000000000001", 1e-23},
+      {"-0.00012345", -0.00012345},
+      {"4602156.4526721", 4602156.4526721},
   };
   for (const DecimalCase& c : cases) {
     auto got = parseDecimal(c.text);
@@ -106,9 +120,12 @@ TEST(ParseDecimal, ValuesTooSmallForADoubleBecomeZeroOfTheirSign) {
   ASSERT_TRUE(neg.has_value());
   EXPECT_EQ(*neg, 0.0);
   EXPECT_TRUE(std::signbit(*neg));
-  auto negZero = parseDecimal("-0");
-  ASSERT_TRUE(negZero.has_value());
-  EXPECT_TRUE(std::signbit(*negZero));
+  for (const char* text : {"-0", "-0.000", "-0e5"}) {
+    auto negZero = parseDecimal(text);
+    ASSERT_TRUE(negZero.has_value()) << text;
+    EXPECT_EQ(*negZero, 0.0) << text;
+    EXPECT_TRUE(std::signbit(*negZero)) << text;
+  }
 }
 
 TEST(ParseDecimal, RefusesOtherFormsAndValuesBeyondTheDoubleRange) {
