@@ -10,7 +10,7 @@
 
 #include "bench_series.hpp"
 #include "format/grid.hpp"
-#include "sim/simulate.hpp"
+#include "sim/series_runs.hpp"
 
 namespace {
 
@@ -22,10 +22,10 @@ constexpr double kSimulations = static_cast<double>(kStrategyCount * kThresholdC
 // The sweep's work on one series; returns the trade count so that nothing is left out.
 std::int64_t runGrid(const std::vector<Candle>& c) {
   std::int64_t trades = 0;
-  const sim::SeriesIndicators ind = sim::seriesIndicators(c);
+  sim::SeriesRuns runs(c);
   for (const StrategyRow& strategy : kStrategies) {
     for (double th : kThresholds) {
-      const sim::SimResult r = sim::simulate(c, ind, strategy.id, th);
+      const sim::SimResult r = runs.run(strategy.id, th);
       trades += r.metrics.Trades;
       benchmark::DoNotOptimize(r.trades.data());
     }

@@ -2,21 +2,12 @@
 // signal, and the histogram. A difference is taken only where both operands are defined.
 #include "indicators/macd.hpp"
 
-#include <cmath>
 #include <cstddef>
 
 #include "indicators/ema_state.hpp"
 #include "indicators/nan_math.hpp"
 
 namespace fennick::indicators {
-
-namespace {
-
-double definedDifference(double a, double b) {
-  return std::isnan(a) || std::isnan(b) ? kNaN : a - b;
-}
-
-}  // namespace
 
 MacdSeries macd(std::span<const double> vals, int fast, int slow, int sigp) {
   const std::size_t n = vals.size();

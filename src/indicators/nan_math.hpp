@@ -1,5 +1,6 @@
 // NaN-aware max, min and clamp used by the indicator and simulator arithmetic.
-// max and min answer NaN when either operand is NaN; clamp lets a NaN through unchanged.
+// max and min answer NaN when either operand is NaN; clamp lets a NaN through unchanged; a
+// defined difference is NaN unless both operands are defined.
 #pragma once
 
 #include <bit>
@@ -30,6 +31,11 @@ inline double clamp(double x, double lo, double hi) {
   if (x < lo) return lo;
   if (x > hi) return hi;
   return x;
+}
+
+// a - b where both are defined, NaN otherwise.
+inline double definedDifference(double a, double b) {
+  return std::isnan(a) || std::isnan(b) ? kNaN : a - b;
 }
 
 }  // namespace fennick::indicators

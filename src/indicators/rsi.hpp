@@ -5,10 +5,9 @@
 #include <span>
 #include <vector>
 
-namespace fennick::indicators {
+#include "indicators/rsi_state.hpp"  // rsiVal
 
-// RSI value for an average gain g and an average loss l; 100 when l is exactly 0.
-double rsiVal(double g, double l);
+namespace fennick::indicators {
 
 // RSI series of v; defined from index period on when v holds more than period values.
 std::vector<double> rsi(std::span<const double> v, int period);

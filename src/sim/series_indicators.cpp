@@ -1,23 +1,62 @@
-// The indicator series of one candle series, computed once for all its simulations.
+// The indicator series of one candle series, computed once for all its simulations in a single
+// pass over the closes: every running state (RSI, the two MACD averages and its signal, the two
+// trend averages) takes each close in turn, with the arithmetic of its own series function.
 #include "sim/series_indicators.hpp"
 
-#include "indicators/ema.hpp"
-#include "indicators/rsi.hpp"
+#include "indicators/ema_state.hpp"
+#include "indicators/nan_math.hpp"
+#include "indicators/rsi_state.hpp"
 #include "sim/interval.hpp"
 
 namespace fennick::sim {
 
+namespace {
+
+// rsi(closes, 14), macd(closes, 12, 26, 9) and, with the trend, ema(closes, 20) and ema(closes,
+// 50).
+constexpr int kRsiPeriod = 14;
+constexpr int kMacdFast = 12;
+constexpr int kMacdSlow = 26;
+constexpr int kMacdSignal = 9;
+constexpr int kTrendFast = 20;
+constexpr int kTrendSlow = 50;
+
+}  // namespace
+
 SeriesIndicators seriesIndicators(std::span<const Candle> c, bool withTrend) {
   SeriesIndicators s;
-  if (c.size() < kMinSimCandles) return s;
+  const std::size_t n = c.size();
+  if (n < kMinSimCandles) return s;
   s.intervalLabel = detectInterval(c);
-  s.closes.resize(c.size());
-  for (std::size_t i = 0; i < c.size(); ++i) s.closes[i] = c[i].Close;
-  s.rsi = indicators::rsi(s.closes, 14);
-  s.macd = indicators::macd(s.closes, 12, 26, 9);
+  s.closes.resize(n);
+  s.rsi.resize(n);
+  s.macd.line.resize(n);
+  s.macd.sig.resize(n);
+  s.macd.hist.resize(n);
   if (withTrend) {
-    s.ema20 = indicators::ema(s.closes, 20);
-    s.ema50 = indicators::ema(s.closes, 50);
+    s.ema20.resize(n);
+    s.ema50.resize(n);
+  }
+  indicators::RsiState rsi(kRsiPeriod);
+  indicators::SeededEma fast(kMacdFast);
+  indicators::SeededEma slow(kMacdSlow);
+  indicators::NaNSkippingEma signal(kMacdSignal);
+  indicators::SeededEma trendFast(kTrendFast);
+  indicators::SeededEma trendSlow(kTrendSlow);
+  // The running states are independent chains: one loop lets them overlap.
+  for (std::size_t i = 0; i < n; ++i) {
+    const double close = c[i].Close;
+    s.closes[i] = close;
+    s.rsi[i] = rsi.next(close);
+    const double line = indicators::definedDifference(fast.next(close), slow.next(close));
+    const double sig = signal.next(line);
+    s.macd.line[i] = line;
+    s.macd.sig[i] = sig;
+    s.macd.hist[i] = indicators::definedDifference(line, sig);
+    if (withTrend) {
+      s.ema20[i] = trendFast.next(close);
+      s.ema50[i] = trendSlow.next(close);
+    }
   }
   return s;
 }

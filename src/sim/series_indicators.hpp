@@ -15,6 +15,8 @@ namespace fennick::sim {
 
 // Fewer candles than this give no simulation.
 inline constexpr std::size_t kMinSimCandles = 80;
+// The first bar a simulation looks at.
+inline constexpr std::size_t kFirstSimBar = 35;
 
 struct SeriesIndicators {
   std::vector<double> closes;

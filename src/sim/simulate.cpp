@@ -18,11 +18,22 @@
 
 namespace fennick::sim {
 
-namespace {
-
-constexpr std::size_t kFirstBar = 35;
-
-}  // namespace
+RiskParams runRisk(const StrategyRow& row, std::span<const Candle> c,
+                   std::string_view intervalLabel) {
+  RiskParams risk;
+  risk.stop = row.risk.stop;
+  risk.tp = row.risk.tp;
+  risk.cum = row.risk.cum;
+  risk.intervalRules = row.intervalRules;
+  if (row.intervalRules) {
+    risk.stop = refinedStop(intervalLabel);
+    risk.maxHoldBars = deriveMaxHoldBars(c, intervalLabel);
+    const BreakEven be = refinedBreakEven(intervalLabel);
+    risk.breakEvenArm = be.breakEvenArm;
+    risk.breakEvenFloor = be.breakEvenFloor;
+  }
+  return risk;
+}
 
 SimResult simulate(std::span<const Candle> c, Strategy strategy, double th) {
   if (c.size() < kMinSimCandles) return {};
@@ -40,19 +51,8 @@ SimResult simulate(std::span<const Candle> c, const SeriesIndicators& ind, Strat
 
   const StrategyRow& row = strategyRow(strategy);
   const bool trend = readsTrend(row);
-  RiskParams risk;
-  risk.stop = row.risk.stop;
-  risk.tp = row.risk.tp;
-  risk.cum = row.risk.cum;
-  risk.intervalRules = row.intervalRules;
-  if (row.intervalRules) {
-    if (!allowStrategy1Refined(intervalLabel, th)) return {};
-    risk.stop = refinedStop(intervalLabel);
-    risk.maxHoldBars = deriveMaxHoldBars(c, intervalLabel);
-    const BreakEven be = refinedBreakEven(intervalLabel);
-    risk.breakEvenArm = be.breakEvenArm;
-    risk.breakEvenFloor = be.breakEvenFloor;
-  }
+  if (row.intervalRules && !allowStrategy1Refined(intervalLabel, th)) return {};
+  const RiskParams risk = runRisk(row, c, intervalLabel);
 
   const std::vector<double>& closes = ind.closes;
   const std::vector<double>& rsis = ind.rsi;
@@ -64,7 +64,7 @@ SimResult simulate(std::span<const Candle> c, const SeriesIndicators& ind, Strat
 
   Ledger ledger;
   std::optional<Position> pos;
-  for (std::size_t i = kFirstBar; i < n; ++i) {
+  for (std::size_t i = kFirstSimBar; i < n; ++i) {
     if (std::isnan(rsis[i]) || std::isnan(hist[i]) || std::isnan(hist[i - 1]) ||
         std::isnan(sig[i])) {
       continue;

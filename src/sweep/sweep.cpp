@@ -1,6 +1,6 @@
 // The sweep loop: for every symbol and interval one download, then either one error row or the
-// 24 combinations of the series (over indicator series computed once), each written at once
-// with its trade lines and counted.
+// 24 combinations of the series (sharing their indicators, entries and trades), each written at
+// once with its trade lines and counted.
 #include "sweep/sweep.hpp"
 
 #include <chrono>
@@ -9,7 +9,7 @@
 #include "format/grid.hpp"
 #include "format/vocabulary.hpp"
 #include "market/candles.hpp"
-#include "sim/simulate.hpp"
+#include "sim/series_runs.hpp"
 
 namespace fennick {
 namespace {
@@ -97,10 +97,10 @@ void runSweep(Env& env, const SweepInputs& in, SweepOutputs out, Summary& sum,
         continue;
       }
       const auto candles = static_cast<std::int64_t>(got.candles.size());
-      const sim::SeriesIndicators indicators = sim::seriesIndicators(got.candles);
+      sim::SeriesRuns runs(got.candles);
       for (const StrategyRow& strategy : kStrategies) {
         for (double th : kThresholds) {
-          sim::SimResult res = sim::simulate(got.candles, indicators, strategy.id, th);
+          sim::SimResult res = runs.run(strategy.id, th);
           sink.writeCombination(strategy.name, th, candles, res);
           count(sum, res.metrics);
         }

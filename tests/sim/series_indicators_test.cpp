@@ -12,99 +12,26 @@
 
 #include "format/grid.hpp"
 #include "format/records.hpp"
+#include "indicators/ema.hpp"
+#include "indicators/macd.hpp"
+#include "indicators/rsi.hpp"
 #include "sim/simulate.hpp"
-#include "support/candle_body.hpp"
 #include "support/series_match.hpp"
-#include "support/sweep_dataset.hpp"
+#include "support/sim_cases.hpp"
 
 namespace fennick::sim {
 namespace {
 
-using fennick::testing::sameValue;
-
-// Every member of two records alike, numbers by their bits.
-template <class R>
-::testing::AssertionResult sameRecord(const R& a, const R& b) {
-  for (const Field<R>& f : Schema<R>::fields) {
-    bool same = true;
-    switch (f.kind) {
-      case FieldKind::Text:
-        same = a.*f.text == b.*f.text;
-        break;
-      case FieldKind::Int:
-        same = a.*f.integer == b.*f.integer;
-        break;
-      case FieldKind::Float:
-        same = sameValue(a.*f.number, b.*f.number) &&
-               fennick::testing::bitsOf(a.*f.number) == fennick::testing::bitsOf(b.*f.number);
-        break;
-      case FieldKind::Metrics: {
-        auto nested = sameRecord(a.*f.metrics, b.*f.metrics);
-        if (!nested) return nested << " in " << f.key;
-        break;
-      }
-    }
-    if (!same) return ::testing::AssertionFailure() << f.key << " differs";
-  }
-  return ::testing::AssertionSuccess();
-}
-
-struct Series {
-  std::string name;
-  std::vector<Candle> candles;
-};
-
-std::vector<Series> seededSeries() {
-  std::vector<Series> all;
-  for (int s = 0; s < 30; ++s) {
-    const std::string symbol = "S" + std::to_string(s) + "-USDT-SWAP";
-    for (const IntervalBar& iv : kIntervals) {
-      all.push_back(
-          {symbol + " " + std::string(iv.bar), fennick::testing::walkCandles(symbol, iv.bar, 300)});
-    }
-  }
-  for (int n : {79, 80, 81, 150}) {
-    all.push_back(
-        {"walk of " + std::to_string(n), fennick::testing::walkCandles("EDGE-USDT-SWAP", "5m", n)});
-  }
-  all.push_back({"steady rise", fennick::testing::makeCandles(300)});
-  all.push_back({"no known bar", fennick::testing::makeCandles(300, 1700000040000, 45000)});
-  // Rising markets with sharp pullbacks, where the refined long strategy's trend filter lets
-  // entries through: `up` bars of +0.5 %, four of -drop, then a flat stretch, over and over.
-  for (int up : {40, 60}) {
-    for (double drop : {0.02, 0.03, 0.045}) {
-      for (const IntervalBar& iv : kIntervals) {
-        std::vector<Candle> c = fennick::testing::walkCandles("PULL-USDT-SWAP", iv.bar, 300);
-        double price = 100;
-        for (std::size_t i = 0; i < c.size(); ++i) {
-          const int k = static_cast<int>(i) % (up + 24);
-          const double open = price;
-          price *= k < up       ? 1.005
-                   : k < up + 4 ? 1 - drop
-                                : 1 + 0.0004 * (static_cast<int>(i % 3) - 1);
-          c[i].Open = open;
-          c[i].Close = price;
-          c[i].High = std::max(open, price) * 1.002;
-          c[i].Low = std::min(open, price) * 0.998;
-        }
-        all.push_back({"pullbacks " + std::to_string(up) + "/" + std::to_string(drop) + " " +
-                           std::string(iv.bar),
-                       c});
-      }
-    }
-  }
-  std::vector<Candle> spiked = fennick::testing::walkCandles("SPIKE-USDT-SWAP", "1H", 300);
-  for (std::size_t i = 40; i < spiked.size(); i += 37) spiked[i].High *= 1.3;
-  all.push_back({"spiked highs", spiked});
-  return all;
-}
+using fennick::testing::sameRecord;
+using fennick::testing::seededSeries;
+using fennick::testing::SimSeries;
 
 TEST(SeriesIndicators, SharedSeriesGiveTheResultsOfSimulateBitForBit) {
   std::vector<double> thresholds(kThresholds.begin(), kThresholds.end());
   thresholds.insert(thresholds.end(), {-1.0, 0.0, 0.35, 0.45, 1.0});
 
   std::map<std::string_view, std::size_t> trades;
-  for (const Series& s : seededSeries()) {
+  for (const SimSeries& s : seededSeries()) {
     SCOPED_TRACE(s.name);
     const SeriesIndicators shared = seriesIndicators(s.candles);
     for (const StrategyRow& row : kStrategies) {
@@ -123,6 +50,24 @@ TEST(SeriesIndicators, SharedSeriesGiveTheResultsOfSimulateBitForBit) {
   }
   for (const StrategyRow& row : kStrategies) {
     EXPECT_GT(trades[row.name], 100u) << row.name << " should trade on these series";
+  }
+}
+
+// The one pass over the closes gives the series of the indicator functions, NaN for NaN.
+TEST(SeriesIndicators, OnePassGivesTheSeriesOfTheIndicatorFunctions) {
+  using fennick::testing::seriesMatch;
+  for (const SimSeries& s : seededSeries()) {
+    SCOPED_TRACE(s.name);
+    const SeriesIndicators got = seriesIndicators(s.candles);
+    if (s.candles.size() < kMinSimCandles) continue;
+    const std::vector<double>& closes = got.closes;
+    const indicators::MacdSeries macd = indicators::macd(closes, 12, 26, 9);
+    EXPECT_TRUE(seriesMatch(got.rsi, indicators::rsi(closes, 14)));
+    EXPECT_TRUE(seriesMatch(got.macd.line, macd.line));
+    EXPECT_TRUE(seriesMatch(got.macd.sig, macd.sig));
+    EXPECT_TRUE(seriesMatch(got.macd.hist, macd.hist));
+    EXPECT_TRUE(seriesMatch(got.ema20, indicators::ema(closes, 20)));
+    EXPECT_TRUE(seriesMatch(got.ema50, indicators::ema(closes, 50)));
   }
 }
 
