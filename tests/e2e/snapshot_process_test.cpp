@@ -9,6 +9,8 @@
 
 #include <chrono>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <thread>
 
 #include "support/candle_body.hpp"
@@ -42,6 +44,30 @@ TEST(SnapshotProcess, TheShippedSnapshotReplaysWithTheShippedBinary) {
   EXPECT_EQ(r.err, "");
   EXPECT_NE(r.out.find("\"combos\": 672"), std::string::npos) << r.out;
   EXPECT_NE(r.out.find("\"trades\": 387"), std::string::npos) << r.out;
+}
+
+std::string fileText(const fs::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// The Python replay that the replay benchmark measures fennick against is an independent check
+// of fennick's arithmetic: it writes the golden rows and trade lines of the shipped snapshot.
+TEST(SnapshotProcess, ThePythonReferenceWritesTheGoldenLines) {
+  if (runChild("/bin/sh", {"-c", "command -v python3"}).exitCode != 0) {
+    GTEST_SKIP() << "python3 is not installed (scripts/bootstrap test installs it)";
+  }
+  testing::ScratchDir tmp;
+  const std::string source = FENNICK_SOURCE_DIR;
+  const auto r = runChild("/bin/sh", {"-c",
+                                      "exec python3 \"$0\"/scripts/replay-reference "
+                                      "--snapshot \"$0\"/data/snapshot-2022 --out \"$1\" "
+                                      "--trades-out \"$2\"",
+                                      source, tmp / "rows.jsonl", tmp / "trades.jsonl"});
+  ASSERT_EQ(r.exitCode, 0) << r.err;
+  const fs::path golden = source + "/tests/data/golden/snapshot-2022";
+  EXPECT_TRUE(fileText(tmp / "rows.jsonl") == fileText(golden / "rows.jsonl"));
+  EXPECT_TRUE(fileText(tmp / "trades.jsonl") == fileText(golden / "trades.jsonl"));
 }
 
 std::size_t filesIn(const fs::path& dir) {
