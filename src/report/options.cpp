@@ -197,13 +197,15 @@ Summarises the files of one or more fennick sweeps. Each MAIN_FILE is a main out
   --combo S/I/T  the combination of the per-symbol table, as strategy/interval/threshold
                  (strategy1_baseline/1h/0.2); default: the best result
   --snapshot DIR the snapshot the sweep was recorded into (fennick -snapshot-out) or replayed
-                 from: each interval's window is then the first to the last candle, and the
-                 per-symbol table adds the market's own move over it (buy at the first candle's
-                 open, sell at the last candle's close, at leverage 5, no stop, no fees)
+                 from: each interval's window is then the first candle's open to the last
+                 candle's close, and the per-symbol table adds the market's own move over it
+                 (buy at the first candle's open, sell at the last candle's close, at leverage 5,
+                 no stop, no fees). A snapshot that does not match the rows is warned about.
   --compare      compare two runs: OLD_FILE... -- NEW_FILE... (main files; a --trades flag
-                 belongs to the side it is written in). Shows per combination the ROI and rank
-                 in each, and how many of OLD's top results (--top, at least --min-trades
-                 trades) are still positive in NEW.
+                 belongs to the side it is written in). Shows per combination and threshold
+                 the ROI and rank in each, how many of OLD's positive top results (--top, at
+                 least --min-trades trades) are still positive in NEW, and how many bars the
+                 two runs' windows share per interval (a warning when they overlap).
   -h, --help     show this text
 
   --combine-summaries  print, instead of a report, the one summary of the shards of a sweep
@@ -225,8 +227,9 @@ thresholds are shown once, with the range of thresholds (0.05-0.15).
 
 Runs: rows with the same run_at and host are one source. Sources that started at most {}
 minutes apart and hold disjoint symbols are the shards of one run, whatever their hosts. A
-symbol and combination read more than once is counted once, from the newest run (of one run,
-the last read), and a warning says so.
+symbol and combination read more than once is counted once, from the newest source (by its
+own run_at, then run_at text, then host; never by reading order), and a warning says so. Of a
+symbol and interval only the newest source's outcome counts: rows, or a failed download.
 
 A line that is not a valid row or trade is counted and listed with its file and line number;
 it never stops the report. Exit status: 0 on success (also for empty files), 2 for a bad

@@ -40,7 +40,7 @@ ReportModel buildModel(std::vector<FileStats> mainFiles, std::vector<FileStats> 
   m.minTrades = settings.minTrades;
 
   const RunGroups groups = groupRuns(rows);
-  const KeptRows kept = keepNewest(rows, groups);
+  const KeptRows kept = keepNewest(rows);
   m.runs = runTotals(rows, groups);
   m.overall = keptTotals(rows, kept);
   m.failures = sortFailures(rows.failures(&kept.errors));
@@ -57,7 +57,10 @@ ReportModel buildModel(std::vector<FileStats> mainFiles, std::vector<FileStats> 
     byCombo[static_cast<std::size_t>(r.combo)].push_back(i);
     ComboRows& c = comboRows[static_cast<std::size_t>(r.combo)];
     ++c.rows;
-    if (r.roi > 0) ++c.positiveRows;
+    // A row is positive in the ranking's unit: net of its trades' fees unless ranked gross.
+    const double rowRoi =
+        m.rank == RankBy::kGross ? r.roi : r.roi - static_cast<double>(r.trades) * m.feeRoi;
+    if (rowRoi > 0) ++c.positiveRows;
     c.trades += r.trades;
     c.wins += r.wins;
     c.losses += r.losses;

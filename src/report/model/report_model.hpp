@@ -49,10 +49,27 @@ struct TimeSpan {
 // The period one interval's sweep covered.
 struct IntervalWindow {
   std::optional<TimeSpan> trades;  // first entry to last exit of the counted trades
-  // First to last candle time, from a snapshot of the candles (--snapshot); when present, the
+  // First candle's open to last candle's close, from a snapshot of the candles (--snapshot);
+  // when present, the
   // text and the page show it instead of the trades' span.
   std::optional<TimeSpan> candles;
 };
+
+// What tells a snapshot (--snapshot) apart from the rows' runs.
+struct SnapshotMismatch {
+  std::size_t missingSymbols = 0;  // symbols with rows that the snapshot has no candles for
+  std::string firstMissing;
+  // The snapshot's last candle opens more than kSnapshotSlackMs after the latest run started.
+  std::optional<TimeSpan> candlesPastStart;  // the latest run's start, the last candle's open
+  std::vector<int> tradesOutside;            // intervals whose trades lie outside its candles
+  std::string recordedRunAt;                 // set when no row is of the recording run
+  bool any() const {
+    return missingSymbols > 0 || candlesPastStart || !tradesOutside.empty() ||
+           !recordedRunAt.empty();
+  }
+};
+// A sweep's candles open before it ends; a day leaves room for the longest sweep.
+inline constexpr std::int64_t kSnapshotSlackMs = 86400000;
 
 struct SymbolCell {
   bool hasRow = false;
@@ -134,6 +151,8 @@ struct ReportModel {
 
   std::int64_t badLineCount = 0;
   std::vector<BadLine> badLines;  // the first few
+
+  std::optional<SnapshotMismatch> snapshotMismatch;  // with --snapshot, when one is found
 };
 
 // `trades` is null when no trade file was given.

@@ -11,6 +11,7 @@
 #include "market/candle_series.hpp"
 #include "market/envelope_decode.hpp"
 #include "market/quick_series.hpp"
+#include "report/read/run_groups.hpp"
 #include "snapshot/snapshot.hpp"
 
 namespace fennick::report {
@@ -41,12 +42,47 @@ void widen(std::optional<TimeSpan>& span, std::int64_t first, std::int64_t last)
   span->lastMs = std::max(span->lastMs, last);
 }
 
+// What sets the snapshot apart from the rows: symbols it has no candles for, candles that
+// open long after every run of the rows started, trades outside its candles, no row of the
+// recording run.
+std::optional<SnapshotMismatch> mismatchOf(const ReportModel& model, const snapshot::Snapshot& snap,
+                                           const std::vector<std::string>& missing,
+                                           const std::optional<std::int64_t>& lastOpen) {
+  SnapshotMismatch m;
+  m.missingSymbols = missing.size();
+  if (!missing.empty()) m.firstMissing = missing.front();
+  std::optional<std::int64_t> latestStart;
+  for (const RunTotals& run : model.runs) {
+    const auto start = runAtSeconds(run.runAt);
+    if (start && (!latestStart || *start > *latestStart)) latestStart = start;
+  }
+  if (lastOpen && latestStart && *lastOpen > *latestStart * 1000 + kSnapshotSlackMs)
+    m.candlesPastStart = TimeSpan{*latestStart * 1000, *lastOpen};
+  for (int i = 0; i < kIntervalCount; ++i) {
+    const IntervalWindow& w = model.windows[static_cast<std::size_t>(i)];
+    if (w.trades && w.candles &&
+        (w.trades->firstMs < w.candles->firstMs || w.trades->lastMs > w.candles->lastMs)) {
+      m.tradesOutside.push_back(i);
+    }
+  }
+  if (!model.runs.empty() &&
+      std::none_of(model.runs.begin(), model.runs.end(),
+                   [&](const RunTotals& r) { return r.runAt == snap.manifest().runAt; })) {
+    m.recordedRunAt = snap.manifest().runAt;
+  }
+  if (!m.any()) return std::nullopt;
+  return m;
+}
+
 }  // namespace
 
 Result<void> addSnapshotFigures(ReportModel& model, const std::string& dir) {
   auto snap = snapshot::Snapshot::open(dir);
   if (!snap) return std::unexpected(snap.error());
+  std::vector<std::string> missing;
+  std::optional<std::int64_t> lastOpen;
   for (const std::string& symbol : model.symbolNames) {
+    bool found = false;
     SymbolLine* line = nullptr;
     if (model.symbols) {
       for (SymbolLine& l : model.symbols->lines) {
@@ -57,16 +93,21 @@ Result<void> addSnapshotFigures(ReportModel& model, const std::string& dir) {
       const auto at = static_cast<std::size_t>(i);
       const snapshot::Entry* answer = snap->finalCandles(symbol, kIntervals[at].bar);
       if (answer == nullptr) continue;
+      found = true;
       auto body = snap->readBody(*answer);
       if (!body) return std::unexpected(body.error());
       const auto candles = seriesOf(*body);
       if (!candles || candles->empty()) continue;
       const Candle& first = candles->front();
       const Candle& last = candles->back();
-      widen(model.windows[at].candles, first.OpenTime, last.OpenTime);
+      // The window ends when the last candle closes, one bar after it opens.
+      widen(model.windows[at].candles, first.OpenTime, last.OpenTime + kIntervals[at].ms);
+      if (!lastOpen || last.OpenTime > *lastOpen) lastOpen = last.OpenTime;
       if (line) line->cells[at].marketRoi = (last.Close / first.Open - 1) * kLeverage * 100;
     }
+    if (!found) missing.push_back(symbol);
   }
+  model.snapshotMismatch = mismatchOf(model, *snap, missing, lastOpen);
   return {};
 }
 

@@ -11,8 +11,8 @@ namespace fennick::report {
 
 // Reads, for every symbol with rows and every interval, the good candle answer the snapshot in
 // `dir` holds, and fills in:
-// - each interval's window: from the earliest first candle to the latest last candle (their
-//   open times) over those series;
+// - each interval's window: from the earliest first candle's open to the latest last candle's
+//   close (its open time and one bar) over those series;
 // - each symbol's market move in the per-symbol table: buying at the first candle's open and
 // selling at the last
 //   candle's close at leverage 5, (close / open - 1) x 5 x 100, the ROI unit of the rows, with no

@@ -20,16 +20,22 @@ std::string failureGroupText(std::string_view error, std::string_view instId,
                              std::string_view bar) {
   std::string text(error);
   replaceAll(text, instId, "{symbol}");
-  if (!bar.empty()) {
-    const std::string query = "bar=" + std::string(bar);
-    for (std::size_t at = text.find(query); at != std::string::npos;
-         at = text.find(query, at + 1)) {
-      // Only a whole query value: "bar=1m" but not the start of "bar=1mo".
-      const std::size_t end = at + query.size();
-      const bool whole = end == text.size() || text[end] == '&' || text[end] == '"' ||
-                         text[end] == ' ' || text[end] == '\'';
-      if (whole) text.replace(at, query.size(), "bar={bar}");
-    }
+  if (bar.empty()) return text;
+  // The bar code as the value of a "bar" word in any of its forms: "bar=1H" in an address,
+  // "at bar 1H", "bar: 1H", "bar \"1H\"". Only a whole value: "bar=1m" but not "bar=1mo".
+  auto isWordChar = [](char c) {
+    return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_';
+  };
+  constexpr std::string_view kWord = "bar";
+  constexpr std::string_view kBetween = "=: \"'";
+  for (std::size_t at = text.find(kWord); at != std::string::npos; at = text.find(kWord, at + 1)) {
+    if (at > 0 && isWordChar(text[at - 1])) continue;
+    std::size_t value = at + kWord.size();
+    while (value < text.size() && kBetween.find(text[value]) != std::string_view::npos) ++value;
+    if (value == at + kWord.size() || text.compare(value, bar.size(), bar) != 0) continue;
+    const std::size_t end = value + bar.size();
+    if (end < text.size() && isWordChar(text[end])) continue;
+    text.replace(value, bar.size(), "{bar}");
   }
   return text;
 }

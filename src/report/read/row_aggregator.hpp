@@ -55,8 +55,8 @@ struct FailureGroup {
 };
 
 // The text a failed download is grouped under: `error` with each occurrence of `instId` replaced by
-// "{symbol}" and each "bar=" query value equal to `bar` replaced by "bar={bar}". Texts that quote
-// neither come back unchanged.
+// "{symbol}" and each whole value `bar` of a "bar" word ("bar=1H", "at bar 1H", "bar: 1H")
+// replaced by "{bar}". Texts that quote neither come back unchanged.
 std::string failureGroupText(std::string_view error, std::string_view instId, std::string_view bar);
 
 // Whether a group text holds {symbol} or {bar}, which the report then explains.

@@ -122,29 +122,32 @@ RunGroups groupRuns(const RowAggregator& rows) {
   return g;
 }
 
-bool newerRun(const RunGroups& groups, int a, int b) {
-  const auto& sa = groups.start[static_cast<std::size_t>(a)];
-  const auto& sb = groups.start[static_cast<std::size_t>(b)];
+bool newerSource(const RunSource& a, const RunSource& b) {
+  const auto sa = runAtSeconds(a.runAt);
+  const auto sb = runAtSeconds(b.runAt);
   if (sa && sb && *sa != *sb) return *sa > *sb;
-  return a > b;
+  if (sa.has_value() != sb.has_value()) return sa.has_value();
+  if (a.runAt != b.runAt) return a.runAt > b.runAt;
+  return a.host > b.host;
 }
 
-KeptRows keepNewest(const RowAggregator& rows, const RunGroups& groups) {
+KeptRows keepNewest(const RowAggregator& rows) {
   KeptRows kept;
+  const auto& sources = rows.sources();
   const auto& stored = rows.rows();
   const auto& errors = rows.errors();
   kept.rows.assign(stored.size(), false);
   kept.errors.assign(errors.size(), false);
-  auto runOf = [&](std::uint32_t source) {
-    return groups.runOfSource[static_cast<std::size_t>(source)];
+  auto newer = [&](std::uint32_t a, std::uint32_t b) {
+    return newerSource(sources[a], sources[b]);
   };
-  // Of two entries for the same place, keeps the newer and counts the other.
+  // Of two entries for the same place, keeps the one of the newer source and counts the other;
+  // which one is read first does not matter.
   auto choose = [&](std::vector<bool>& marks, std::size_t held, std::size_t now, auto sourceOf,
                     RepeatedRow what) {
     ++kept.superseded;
     if (!kept.firstSuperseded) kept.firstSuperseded = what;
-    if (newerRun(groups, runOf(sourceOf(now)), runOf(sourceOf(held))) ||
-        runOf(sourceOf(now)) == runOf(sourceOf(held))) {
+    if (newer(sourceOf(now), sourceOf(held))) {
       marks[held] = false;
       marks[now] = true;
       return now;
@@ -162,11 +165,13 @@ KeptRows keepNewest(const RowAggregator& rows, const RunGroups& groups) {
         kept.rows, at->second, i, [&](std::size_t k) { return stored[k].source; },
         RepeatedRow{r.symbol, r.combo, comboAt(r.combo).interval});
   }
+  auto place = [](std::uint32_t symbol, int interval) {
+    return std::uint64_t{symbol} * kIntervalCount + static_cast<std::uint64_t>(interval);
+  };
   std::unordered_map<std::uint64_t, std::size_t> errorOf;
   for (std::size_t i = 0; i < errors.size(); ++i) {
     const StoredError& e = errors[i];
-    const auto [at, added] = errorOf.try_emplace(
-        std::uint64_t{e.symbol} * kIntervalCount + static_cast<std::uint64_t>(e.interval), i);
+    const auto [at, added] = errorOf.try_emplace(place(e.symbol, e.interval), i);
     if (added) {
       kept.errors[i] = true;
       continue;
@@ -174,6 +179,39 @@ KeptRows keepNewest(const RowAggregator& rows, const RunGroups& groups) {
     at->second = choose(
         kept.errors, at->second, i, [&](std::size_t k) { return errors[k].source; },
         RepeatedRow{e.symbol, -1, e.interval});
+  }
+  // Of a symbol and interval, only the newest source's outcome counts: a failure that a newer
+  // run's rows healed is left out, and so are rows that a newer run failed to download again.
+  std::unordered_map<std::uint64_t, std::uint32_t> newestRows;
+  for (std::size_t i = 0; i < stored.size(); ++i) {
+    if (!kept.rows[i]) continue;
+    const StoredRow& r = stored[i];
+    const auto [at, added] =
+        newestRows.try_emplace(place(r.symbol, comboAt(r.combo).interval), r.source);
+    if (!added && newer(r.source, at->second)) at->second = r.source;
+  }
+  for (const auto& [where, i] : errorOf) {
+    const auto rowsThere = newestRows.find(where);
+    if (rowsThere == newestRows.end()) continue;
+    const StoredError& e = errors[i];
+    if (newer(e.source, rowsThere->second)) continue;
+    kept.errors[i] = false;
+    ++kept.superseded;
+    if (!kept.firstSuperseded) kept.firstSuperseded = RepeatedRow{e.symbol, -1, e.interval};
+  }
+  for (std::size_t i = 0; i < stored.size(); ++i) {
+    if (!kept.rows[i]) continue;
+    const StoredRow& r = stored[i];
+    const auto failed = errorOf.find(place(r.symbol, comboAt(r.combo).interval));
+    if (failed == errorOf.end() || !kept.errors[failed->second] ||
+        !newer(errors[failed->second].source, r.source)) {
+      continue;
+    }
+    kept.rows[i] = false;
+    kept.rowOf.erase(symbolCombo(r.symbol, r.combo));
+    ++kept.superseded;
+    if (!kept.firstSuperseded)
+      kept.firstSuperseded = RepeatedRow{r.symbol, r.combo, comboAt(r.combo).interval};
   }
   return kept;
 }

@@ -1,7 +1,7 @@
 // Which rows belong together and which count. Sources (run timestamp and host) that started at
 // most kShardWindowSeconds apart and hold disjoint symbols are the shards of one run, whatever
-// their hosts. Of a symbol and combination read from several runs, only the newest run's row
-// counts.
+// their hosts. Of a symbol and combination read from several sources, only the newest source's
+// row counts.
 #pragma once
 
 #include <cstdint>
@@ -30,9 +30,10 @@ struct RunGroups {
 
 RunGroups groupRuns(const RowAggregator& rows);
 
-// Whether run `a` is newer than run `b`: it started later, or, when the starts are equal or
-// unknown, it was read later.
-bool newerRun(const RunGroups& groups, int a, int b);
+// Whether source `a` is newer than source `b`: it started later; a start that can be read is
+// newer than one that cannot; otherwise the greater run_at text, then the greater host. The
+// order the files were read in never decides.
+bool newerSource(const RunSource& a, const RunSource& b);
 
 struct KeptRows {
   std::vector<bool> rows;    // indexed like RowAggregator::rows()
@@ -48,7 +49,9 @@ inline std::uint64_t symbolCombo(std::uint32_t symbol, int combo) {
   return std::uint64_t{symbol} * kComboCount + static_cast<std::uint64_t>(combo);
 }
 
-KeptRows keepNewest(const RowAggregator& rows, const RunGroups& groups);
+// Of every symbol and combination the newest source's row, and of every symbol and interval the
+// newest source's outcome: its rows, or its failed download.
+KeptRows keepNewest(const RowAggregator& rows);
 
 // Each run's totals; the shards' realized ROI sums are rounded and added, as the merged summary
 // of a parallel sweep adds them.

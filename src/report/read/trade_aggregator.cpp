@@ -33,12 +33,10 @@ void TradeAggregator::add(const TradeLine& t) {
     key = &keys_[lastKey_];
   }
   if (key->source != source || key->file != file_) {
-    // Another file or run holds this symbol and combination: the newer run wins, and of one run
-    // (or runs of unknown or equal age) the later file.
-    const RunSource& held = sources_.sources()[key->source];
-    const auto heldAt = runAtSeconds(held.runAt);
-    const auto nowAt = runAtSeconds(t.runAt);
-    if (heldAt && nowAt && *nowAt < *heldAt) {
+    // Another file or source holds this symbol and combination: the newer source wins, as it
+    // does for rows, whichever is read first; of one source, the later file.
+    const auto& all = sources_.sources();
+    if (newerSource(all[key->source], all[source])) {
       ++replaced_;
       return;
     }

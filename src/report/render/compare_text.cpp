@@ -50,6 +50,31 @@ std::string sideText(const ReportModel& m) {
                      fitWidth(terminalSafe(files), 40));
 }
 
+// The bars both runs' windows cover, per interval, and a warning when they share any.
+void appendOverlap(std::string& out, const Comparison& c) {
+  if (!c.overlap[0]) {
+    out += "Windows: a run start cannot be read; their overlap is unknown.\n\n";
+    return;
+  }
+  std::string shares;
+  std::optional<int> widest;
+  for (int i = 0; i < kIntervalCount; ++i) {
+    const WindowOverlap& o = *c.overlap[static_cast<std::size_t>(i)];
+    shares += fmt::format(" {} {}/{}", intervalLabel(i), o.sharedBars, o.windowBars);
+    if (o.sharedBars > 0) widest = i;
+  }
+  out += "Windows (bars of NEW's window that OLD's covers too, from the runs' start times and " +
+         fmt::format("{} candles):\n {}\n", kCandleLimit, shares);
+  if (widest) {
+    const WindowOverlap& o = *c.overlap[static_cast<std::size_t>(*widest)];
+    out += fmt::format(
+        "Warning: the two runs' windows overlap (at {} they share {} of {} bars). NEW's figures\n"
+        "         there rest partly on the same candles as OLD's: they are not out of sample.\n",
+        intervalLabel(*widest), o.sharedBars, o.windowBars);
+  }
+  out += '\n';
+}
+
 }  // namespace
 
 std::string renderComparison(const Comparison& c, const ReportModel& older,
@@ -62,17 +87,25 @@ std::string renderComparison(const Comparison& c, const ReportModel& older,
   out += fmt::format("Results ranked by {}, with at least {}; ROI is {}.\n", rankTitle(older.rank),
                      counted(older.minTrades, "trade"), unit);
   out += '\n';
+  appendOverlap(out, c);
   if (c.oldTop.empty()) {
     out += fmt::format("Persistence: OLD has no result with at least {} to follow\n",
                        counted(older.minTrades, "trade"));
   } else {
-    out += fmt::format(
-        "Persistence: of OLD's top {}, {} still positive in NEW ({}); {} ranked in NEW\n",
-        counted(static_cast<std::int64_t>(c.oldTop.size()), "result"),
-        plural(static_cast<std::int64_t>(c.stillPositive), "is", "are"),
-        share(static_cast<std::int64_t>(c.stillPositive),
-              static_cast<std::int64_t>(c.oldTop.size())),
-        c.stillRanked == 1 ? "1 is still" : fmt::format("{} are still", c.stillRanked));
+    const auto lines = static_cast<std::int64_t>(c.oldTop.size());
+    const auto positive = static_cast<std::int64_t>(c.oldPositive);
+    if (positive == 0) {
+      out += fmt::format("Persistence: none of OLD's top {} was positive; none to follow\n",
+                         counted(lines, "result"));
+    } else {
+      out += fmt::format(
+          "Persistence: of OLD's top {}, {} positive; of these, {} still positive in NEW ({})\n",
+          counted(lines, "result"), plural(positive, "was", "were"),
+          plural(static_cast<std::int64_t>(c.stillPositive), "is", "are"),
+          share(static_cast<std::int64_t>(c.stillPositive), positive));
+    }
+    out += fmt::format("             {} of the {} {} ranked in NEW\n", c.stillRanked, lines,
+                       c.stillRanked == 1 ? "is" : "are");
     out += "\nOLD's top results in NEW (change: places moved up; out: not ranked in NEW)\n";
     appendLines(out, c.oldTop);
   }

@@ -6,6 +6,7 @@
 #include <fmt/format.h>
 
 #include "base/display_text.hpp"
+#include "base/rounding.hpp"
 #include "report/render/html_tables.hpp"
 #include "report/render/number_text.hpp"
 #include "report/render/read_warnings.hpp"
@@ -149,9 +150,16 @@ void appendSymbols(std::string& out, const ReportModel& m) {
                               intervalLabel(t.combo.interval), net ? "net" : "realized"));
   if (t.topShare && !t.lines.empty()) {
     const SymbolCell& best = t.lines.front().cells[static_cast<std::size_t>(t.combo.interval)];
-    appendHtml(out, fmt::format(" {} alone makes {} of the combination's total ({}).",
-                                t.lines.front().symbol, fixed(net ? best.netRoi : best.roi),
-                                percent(*t.topShare)));
+    const ComboFigures& f = m.combos[static_cast<std::size_t>(comboIndex(t.combo))];
+    const double alone = net ? best.netRoi : best.roi;
+    const double total = net ? f.netRoi : f.totalRoi;
+    appendHtml(out, *t.topShare <= 1
+                        ? fmt::format(" {} alone makes {} of the combination's total ({}).",
+                                      t.lines.front().symbol, fixed(alone), percent(*t.topShare))
+                        : fmt::format(" {} alone makes {}, more than the combination's total {}: "
+                                      "the other symbols lose {}.",
+                                      t.lines.front().symbol, fixed(alone), fixed(total),
+                                      fixed(round2(alone - total))));
   }
   out += "</p>\n";
   appendSymbolHeatmap(out, m);

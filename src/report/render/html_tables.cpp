@@ -68,7 +68,7 @@ void appendResultTable(std::string& out, const ReportModel& m, const std::vector
   th(out, "int.");
   th(out, "threshold", true);
   for (std::string_view h : {"symbols", "trades", "win rate", "total ROI", "net ROI", "mean ROI",
-                             "ROI > 0", "worst DD"}) {
+                             m.rank == RankBy::kGross ? "ROI > 0" : "net ROI > 0", "worst DD"}) {
     th(out, h, true);
   }
   if (m.hasTrades) {

@@ -87,9 +87,10 @@ void appendHeader(std::string& out, const ReportModel& m) {
 constexpr auto kResultRow =
     "{:>3} {:<18} {:<3} {:<9} {:>4} {:>6} {:>6} {:>10} {:>10} {:>6} {:>8}\n";
 
-void appendResultHeader(std::string& out) {
-  out += fmt::format(kResultRow, "#", "strategy", "int", "thr", "sym", "trades", "win%",
-                     "total ROI", "net ROI", "ROI>0", "worst DD");
+void appendResultHeader(std::string& out, const ReportModel& m) {
+  out +=
+      fmt::format(kResultRow, "#", "strategy", "int", "thr", "sym", "trades", "win%", "total ROI",
+                  "net ROI", m.rank == RankBy::kGross ? "ROI>0" : "net>0", "worst DD");
 }
 
 void appendResultRows(std::string& out, const ReportModel& m, const std::vector<ResultLine>& rows) {
@@ -114,7 +115,7 @@ void appendLeaderboard(std::string& out, const ReportModel& m, std::size_t top) 
         shown.size() < m.ranked.size() ? fmt::format("top {} of", shown.size())
                                        : std::string(m.ranked.size() == 1 ? "the" : "all"),
         counted(static_cast<std::int64_t>(m.ranked.size()), "result"), enough, rankTitle(m.rank));
-    appendResultHeader(out);
+    appendResultHeader(out, m);
     appendResultRows(out, m, shown);
   }
   if (!m.tooFew.empty()) {
@@ -124,7 +125,7 @@ void appendLeaderboard(std::string& out, const ReportModel& m, std::size_t top) 
         counted(static_cast<std::int64_t>(m.tooFew.size()), "result"),
         few.size() < m.tooFew.size() ? fmt::format(", the first {}", few.size()) : std::string(),
         rankTitle(m.rank));
-    appendResultHeader(out);
+    appendResultHeader(out, m);
     appendResultRows(out, m, few);
   }
   if (!m.noTrades.empty()) {
@@ -195,7 +196,7 @@ void appendWindows(std::string& out, const ReportModel& m) {
     out += fmt::format("  {:<4} {} to {}  {:>12}  {}\n", intervalLabel(i),
                        utcMinuteText(span->firstMs), utcMinuteText(span->lastMs),
                        durationText(span->lastMs - span->firstMs),
-                       w.candles ? "first to last candle" : "first entry to last exit");
+                       w.candles ? "first open to last close" : "first entry to last exit");
   }
 }
 
@@ -248,10 +249,17 @@ void appendSymbolTable(std::string& out, const ReportModel& m, std::size_t top) 
   if (t.topShare && !t.lines.empty()) {
     const SymbolCell& best = t.lines.front().cells[static_cast<std::size_t>(t.combo.interval)];
     const ComboFigures& f = m.combos[static_cast<std::size_t>(comboIndex(t.combo))];
-    out += fmt::format("  {} alone makes {} of the total {} ({}).\n",
-                       fitWidth(terminalSafe(t.lines.front().symbol), 30),
-                       fixed(net ? best.netRoi : best.roi), fixed(net ? f.netRoi : f.totalRoi),
-                       percent(*t.topShare));
+    const std::string symbol = fitWidth(terminalSafe(t.lines.front().symbol), 30);
+    const double alone = net ? best.netRoi : best.roi;
+    const double total = net ? f.netRoi : f.totalRoi;
+    if (*t.topShare <= 1) {
+      out += fmt::format("  {} alone makes {} of the total {} ({}).\n", symbol, fixed(alone),
+                         fixed(total), percent(*t.topShare));
+    } else {
+      out +=
+          fmt::format("  {} alone makes {}, more than the total {}: the other symbols lose {}.\n",
+                      symbol, fixed(alone), fixed(total), fixed(round2(alone - total)));
+    }
   }
   const bool market = std::any_of(t.lines.begin(), t.lines.end(), [](const SymbolLine& l) {
     return std::any_of(l.cells.begin(), l.cells.end(),

@@ -33,8 +33,11 @@ TEST(Compare, FollowsOldsTopResultsIntoNew) {
   // OLD ranks 10, 5, -3; NEW ranks 20, 8, 4, -2. Of OLD's top two only the second stays above 0.
   const std::string expected[] = {
       "Results ranked by total realized ROI, with at least 1 trade; ROI is total realized ROI.\n",
-      "Persistence: of OLD's top 2 results, 1 is still positive in NEW (50.0%); 2 are still "
-      "ranked in NEW\n",
+      "Windows (bars of NEW's window that OLD's covers too, from the runs' start times and 300 "
+      "candles):\n  1m 0/300 3m 0/300 5m 12/300 15m 204/300 30m 252/300 1h 276/300 2h 288/300\n",
+      "Warning: the two runs' windows overlap (at 2h they share 288 of 300 bars). NEW's figures\n",
+      "Persistence: of OLD's top 2 results, 2 were positive; of these, 1 is still positive in NEW "
+      "(50.0%)\n             2 of the 2 are ranked in NEW\n",
       "  1 strategy1_baseline 1h  0.05           10.00        1      -2.00        4      -3\n",
       "  2 strategy2_baseline 2h  0.1             5.00        2       8.00        2       =\n",
       "NEW's top results that were not in OLD's top\n",
@@ -42,6 +45,43 @@ TEST(Compare, FollowsOldsTopResultsIntoNew) {
   };
   for (const std::string& text : expected)
     EXPECT_NE(r.out.find(text), std::string::npos) << text << r.out;
+}
+
+// Persistence follows only what OLD showed as a gain: a loser that turns positive is no
+// persistence. Results are matched threshold by threshold, so a NEW best inside a range of
+// thresholds OLD merged is shown, and windows far apart share no bar.
+TEST(Compare, FollowsOldsGainsThresholdByThreshold) {
+  ScratchDir dir;
+  const std::string oldRun = "2026-01-01T00:00:00Z";
+  const std::string newRun = "2026-03-01T00:00:00Z";
+  const std::string older = dir.write(
+      "old.jsonl",
+      testing::lines(std::vector<Row>{
+          comboRow("A-USDT-SWAP", "1h", "strategy1_baseline", 0.05, 2, 0, -80, 0, oldRun),
+          comboRow("A-USDT-SWAP", "1h", "strategy1_baseline", 0.1, 2, 0, -80, 0, oldRun),
+          comboRow("A-USDT-SWAP", "2h", "strategy2_baseline", 0.1, 2, 0, -90, 0, oldRun)}));
+  const std::string newer =
+      dir.write("new.jsonl",
+                testing::lines(std::vector<Row>{
+                    comboRow("A-USDT-SWAP", "1h", "strategy1_baseline", 0.05, 2, 1, 30, 0, newRun),
+                    comboRow("A-USDT-SWAP", "1h", "strategy1_baseline", 0.1, 2, 2, 50, 0, newRun),
+                    comboRow("A-USDT-SWAP", "2h", "strategy2_baseline", 0.1, 2, 1, 5, 0, newRun)}));
+  const ReportOutcome r = testing::report(
+      {"--compare", "--min-trades", "1", "--top", "1", "--rank", "gross", older, "--", newer});
+  ASSERT_EQ(r.exitCode, 0) << r.err;
+  const std::string expected[] = {
+      "  1m 0/300 3m 0/300 5m 0/300 15m 0/300 30m 0/300 1h 0/300 2h 0/300\n",
+      "Persistence: none of OLD's top 2 results was positive; none to follow\n"
+      "             2 of the 2 are ranked in NEW\n",
+      // OLD's one result 0.05-0.1 splits where NEW tells its thresholds apart; NEW's best, at 0.1,
+      // is on its own line.
+      "  1 strategy1_baseline 1h  0.05          -80.00        1      30.00        2      -1\n"
+      "  2 strategy1_baseline 1h  0.1           -80.00        1      50.00        1       =\n",
+  };
+  for (const std::string& text : expected)
+    EXPECT_NE(r.out.find(text), std::string::npos) << text << r.out;
+  EXPECT_EQ(r.out.find("Warning: the two runs' windows overlap"), std::string::npos) << r.out;
+  EXPECT_EQ(r.out.find("NEW's top results that were not in OLD's top"), std::string::npos) << r.out;
 }
 
 TEST(Compare, NeedsFilesOnBothSides) {

@@ -29,6 +29,15 @@ TEST(FailureText, ReplacesTheRequestsOwnSymbolAndBar) {
       // Another symbol's name and a bar value that merely starts alike stay as they are.
       {"x?instId=ETH-USDT-SWAP&bar=1mo", "BTC-USDT-SWAP", "1m", "x?instId=ETH-USDT-SWAP&bar=1mo"},
       {"bar=15m then bar=1m", "A", "1m", "bar=15m then bar={bar}"},
+      // The bar code in every form a text names it, address and words alike.
+      {"GET \"https://h/api/v5/market/candles?instId=BTC-USDT-SWAP&bar=1H&limit=300\": the "
+       "snapshot holds no answer for instrument BTC-USDT-SWAP at bar 1H",
+       "BTC-USDT-SWAP", "1H",
+       "GET \"https://h/api/v5/market/candles?instId={symbol}&bar={bar}&limit=300\": the "
+       "snapshot holds no answer for instrument {symbol} at bar {bar}"},
+      {"bar: 5m, bar \"5m\", bar='5m'", "A", "5m", "bar: {bar}, bar \"{bar}\", bar='{bar}'"},
+      // Words that merely end in "bar", and a value that goes on, stay.
+      {"crowbar 1m, bar 1ms, bar1m", "A", "1m", "crowbar 1m, bar 1ms, bar1m"},
       {"", "BTC-USDT-SWAP", "1m", ""},
   };
   for (const Case& c : cases)

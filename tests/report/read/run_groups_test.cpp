@@ -91,6 +91,52 @@ TEST(RunGroups, ShardsThatStartedTogetherWithDisjointSymbolsAreOneRun) {
   EXPECT_EQ(m.combos[static_cast<std::size_t>(comboIndex({0, 5, 0}))].totalRoi, 4);
 }
 
+TEST(RunGroups, TheNewestSourceWinsWhateverTheReadingOrder) {
+  // b1 started last; b2 joins its run as a shard that started before a, so the run as a whole
+  // started first, yet b1's row is the newest of symbol X. Two sources sharing a run_at are
+  // told apart by host. Every order of the files keeps the same rows.
+  const std::vector<std::string> files = {
+      testing::lines(std::vector<Row>{row("X-USDT-SWAP", 1, "2026-01-02T03:04:00Z", "a")}),
+      testing::lines(std::vector<Row>{row("X-USDT-SWAP", 2, "2026-01-02T03:08:30Z", "b1")}),
+      testing::lines(std::vector<Row>{row("Y-USDT-SWAP", 4, "2026-01-02T03:03:45Z", "b2")}),
+      testing::lines(std::vector<Row>{row("Z-USDT-SWAP", 8, "2026-01-02T05:00:00Z", "p")}),
+      testing::lines(std::vector<Row>{row("Z-USDT-SWAP", 16, "2026-01-02T05:00:00Z", "q")}),
+  };
+  const std::size_t at = static_cast<std::size_t>(comboIndex({0, 5, 0}));
+  for (const std::vector<std::size_t>& order :
+       {std::vector<std::size_t>{0, 1, 2, 3, 4}, std::vector<std::size_t>{4, 3, 2, 1, 0},
+        std::vector<std::size_t>{2, 0, 4, 1, 3}}) {
+    std::vector<std::string> texts;
+    for (std::size_t i : order) texts.push_back(files[i]);
+    const ReportModel m = modelOf(texts, {});
+    EXPECT_EQ(m.combos[at].totalRoi, 2 + 4 + 16) << order[0];
+    EXPECT_EQ(m.supersededRows, 2) << order[0];
+  }
+}
+
+TEST(RunGroups, OnlyTheNewestOutcomeOfASymbolAndIntervalCounts) {
+  // A failed download that a newer run healed is no failure; rows that a newer run failed to
+  // download again are left out with the failure counting instead.
+  const std::string early = "2026-01-01T00:00:00Z";
+  const std::string late = "2026-01-02T00:00:00Z";
+  const std::string failedEarly =
+      testing::lines(std::vector<Row>{testing::errorRow("B-USDT-SWAP", "1h", "boom", early, "a"),
+                                      row("C-USDT-SWAP", 3, early, "a")});
+  const std::string healedLate = testing::lines(std::vector<Row>{
+      row("B-USDT-SWAP", 5, late, "a"), testing::errorRow("C-USDT-SWAP", "1h", "boom", late, "a")});
+  for (const auto& files : {std::vector<std::string>{failedEarly, healedLate},
+                            std::vector<std::string>{healedLate, failedEarly}}) {
+    const ReportModel m = modelOf(files, {});
+    EXPECT_EQ(m.overall.failed, 1);
+    EXPECT_EQ(m.overall.combos, 1);
+    EXPECT_EQ(m.overall.symbols, 2);
+    EXPECT_EQ(m.combos[static_cast<std::size_t>(comboIndex({0, 5, 0}))].totalRoi, 5);
+    ASSERT_EQ(m.failures.size(), 1u);
+    EXPECT_EQ(m.failures[0].count, 1);
+    EXPECT_EQ(m.supersededRows, 2);
+  }
+}
+
 TEST(RunGroups, AFileReadTwiceCountsOnce) {
   const std::string rows = testing::handMadeRows();
   const std::string trades = testing::handMadeTrades();

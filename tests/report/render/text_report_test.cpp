@@ -51,7 +51,7 @@ TEST_F(TextReport, LeaderboardLinesCarryTheExactFigures) {
   // Ranked net of fees (0.5 per trade): 6.25 - 6 x 0.5 = 3.25, 0 - 4 x 0.5 = -2.
   const std::string expected[] = {
       "Leaderboard: all 2 results with at least 2 trades, by total ROI net of fees",
-      "  # strategy           int thr        sym trades   win%  total ROI    net ROI  ROI>0 worst "
+      "  # strategy           int thr        sym trades   win%  total ROI    net ROI  net>0 worst "
       "DD",
       "  1 strategy1_baseline 1m  0.05         3      6  50.0%       6.25       3.25  33.3%     "
       "6.50",
@@ -77,6 +77,27 @@ TEST_F(TextReport, LeaderboardLinesCarryTheExactFigures) {
                       "  1 strategy2_baseline 1m  0.5          1      1 100.0%      "
                       "20.00      19.50 100.0%     0.00"))
       << gross.out;
+}
+
+// The share of positive symbols is counted in the unit the results are ranked by: a row whose
+// gains the fees eat is no positive symbol of a ranking net of fees.
+TEST(TextReportShares, PositiveSymbolsInTheRankingsUnit) {
+  ScratchDir dir;
+  const std::string rows =
+      dir.write("rows.jsonl", testing::lines(std::vector<Row>{testing::comboRow(
+                                  "A-USDT-SWAP", "1h", "strategy1_baseline", 0.05, 2, 1, 0.5)}));
+  const ReportOutcome net = testing::report({"--min-trades", "1", "--rank", "net", rows});
+  const ReportOutcome gross = testing::report({"--min-trades", "1", "--rank", "gross", rows});
+  EXPECT_TRUE(hasLine(net.out,
+                      "  1 strategy1_baseline 1h  0.05         1      2  50.0%       0.50      "
+                      "-0.50   0.0%     0.00"))
+      << net.out;
+  EXPECT_NE(net.out.find("net ROI  net>0 worst DD"), std::string::npos) << net.out;
+  EXPECT_TRUE(hasLine(gross.out,
+                      "  1 strategy1_baseline 1h  0.05         1      2  50.0%       0.50      "
+                      "-0.50 100.0%     0.00"))
+      << gross.out;
+  EXPECT_NE(gross.out.find("net ROI  ROI>0 worst DD"), std::string::npos) << gross.out;
 }
 
 TEST_F(TextReport, RankOrders) {
@@ -233,7 +254,8 @@ TEST_F(TextReport, PerSymbolTableOfTheBestOrANamedCombination) {
       "          -",
       "  ETH-USDT-SWAP         -5.25/2          -          -          -          -          -"
       "          -",
-      "  BTC-USDT-SWAP alone makes 8.50 of the total 3.25 (261.5%).",
+      // The best symbol makes more than the whole: no share above 100 %, but what the rest lose.
+      "  BTC-USDT-SWAP alone makes 8.50, more than the total 3.25: the other symbols lose 5.25.",
   };
   for (const std::string& line : expected)
     EXPECT_TRUE(hasLine(best.out, line)) << line << "\n" << best.out;
