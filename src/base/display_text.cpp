@@ -7,6 +7,18 @@
 #include "base/utf8.hpp"
 
 namespace fennick {
+namespace {
+
+// Characters that show nothing themselves but reorder or hide what follows: the bidirectional
+// embeddings, overrides, isolates and marks, zero-width spaces and joiners, the line and
+// paragraph separators and the byte order mark. A text holding them can read on a terminal as
+// something other than what it is.
+bool isInvisibleFormat(char32_t c) {
+  return c == 0x061C || (c >= 0x200B && c <= 0x200F) || (c >= 0x2028 && c <= 0x202E) ||
+         (c >= 0x2060 && c <= 0x206F) || c == 0xFEFF;
+}
+
+}  // namespace
 
 std::string terminalSafe(std::string_view text) {
   std::string out;
@@ -28,11 +40,24 @@ std::string terminalSafe(std::string_view text) {
       out += "\\r";
     } else if (c < 0x20 || c == 0x7F) {
       out += fmt::format("\\x{:02x}", static_cast<unsigned>(c));
-    } else if (c >= 0x80 && c <= 0x9F) {
+    } else if ((c >= 0x80 && c <= 0x9F) || isInvisibleFormat(c)) {
       out += fmt::format("\\u{:04x}", static_cast<unsigned>(c));
     } else {
       appendUtf8(out, c);
     }
+  }
+  return out;
+}
+
+std::string terminalSafeLines(std::string_view text) {
+  std::string out;
+  out.reserve(text.size());
+  for (std::size_t at = 0; at < text.size();) {
+    std::size_t nl = text.find('\n', at);
+    if (nl == std::string_view::npos) nl = text.size();
+    out += terminalSafe(text.substr(at, nl - at));
+    if (nl < text.size()) out += '\n';
+    at = nl + 1;
   }
   return out;
 }

@@ -56,6 +56,18 @@ Result<File> File::createForWriting(const std::string& path) {
   return openFile(path, O_WRONLY | O_CREAT | O_TRUNC);
 }
 
+Result<File> File::openForWritingKept(const std::string& path) {
+  return openFile(path, O_WRONLY | O_CREAT);
+}
+
+Result<void> File::truncate() {
+  struct stat st {};
+  if (::fstat(fd_, &st) != 0) return std::unexpected(systemError("truncate", path_, errno));
+  if (!S_ISREG(st.st_mode)) return {};
+  if (::ftruncate(fd_, 0) != 0) return std::unexpected(systemError("truncate", path_, errno));
+  return {};
+}
+
 File::File(File&& other) noexcept
     : fd_(std::exchange(other.fd_, -1)), path_(std::move(other.path_)) {}
 
@@ -119,6 +131,34 @@ Result<void> writeFile(const std::string& path, std::string_view text) {
   if (!file) return std::unexpected(file.error());
   if (auto written = writeWhole(file->fd(), text, path); !written) return written;
   return file->close();
+}
+
+Result<void> replaceFile(const std::string& path, std::string_view text) {
+  struct stat st {};
+  if (::stat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) return writeFile(path, text);
+  // A link is followed: the file it names is replaced, and the link stays.
+  std::error_code ec;
+  std::filesystem::path named = path;
+  if (std::filesystem::is_symlink(named, ec)) {
+    named = std::filesystem::weakly_canonical(named, ec);
+    if (ec) return std::unexpected(systemError("open", path, ec.value()));
+  }
+  const std::string target = named.string();
+  const std::string temp = target + "." + std::to_string(::getpid()) + ".tmp";
+  // Errors name the file the user asked for, not the temporary one.
+  int fd = -1;
+  do {
+    fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+  } while (fd < 0 && errno == EINTR);
+  if (fd < 0) return std::unexpected(systemError("open", path, errno));
+  File file(fd, path);
+  auto written = writeWhole(fd, text, path);
+  if (written) written = file.close();
+  if (written && ::rename(temp.c_str(), target.c_str()) != 0) {
+    written = std::unexpected(systemError("rename", path, errno));
+  }
+  if (!written) (void)::unlink(temp.c_str());
+  return written;
 }
 
 Result<std::string> readFile(const std::string& path, std::size_t maxBytes) {

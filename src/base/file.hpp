@@ -19,6 +19,9 @@ class File {
   // Created (mode 0666 less the umask) or truncated, for writing only: nothing reads an output
   // file back, and a pipe opened this way is not held open for reading by fennick itself.
   static Result<File> createForWriting(const std::string& path);
+  // Created like createForWriting but not yet truncated, so that the caller can first learn
+  // which file it got (fstat) and refuse one it must not overwrite; truncate() empties it.
+  static Result<File> openForWritingKept(const std::string& path);
 
   File() = default;
   File(int fd, std::string path) : fd_(fd), path_(std::move(path)) {}
@@ -31,6 +34,10 @@ class File {
   // The descriptor, or -1 once closed.
   int fd() const { return fd_; }
   const std::string& path() const { return path_; }
+
+  // Empties a regular file; a pipe, a terminal or another device is left as it is. The error
+  // reads like "truncate x.jsonl: ...".
+  Result<void> truncate();
 
   // Closes the descriptor; later calls do nothing. The error reads like "close x.jsonl: ...".
   Result<void> close();
@@ -56,6 +63,12 @@ bool sameRegularFile(const std::string& a, const std::string& b);
 
 // The whole file at `path`, created or truncated, written and closed.
 Result<void> writeFile(const std::string& path, std::string_view text);
+
+// The whole file at `path`, written so that `path` never holds a part of it: a regular file (or
+// one to be made) is replaced by a new file written whole beside it and renamed into place, so a
+// reader never sees half of it and a failure leaves the old file as it was; anything else (a
+// pipe, a terminal) is written as writeFile does.
+Result<void> replaceFile(const std::string& path, std::string_view text);
 
 // The whole file at `path`; a file larger than `maxBytes` is refused, so a mistaken path cannot
 // fill the memory. The error reads like "read x.json: Is a directory".

@@ -1,5 +1,5 @@
 // What every fennick program does first: standard descriptors that exist, and no death by
-// SIGXFSZ.
+// SIGXFSZ or SIGPIPE.
 #include "base/process.hpp"
 
 #include <fcntl.h>
@@ -18,6 +18,7 @@ void prepareProcess() {
     if (opened >= 0 && opened != fd) ::close(opened);
   }
   ::signal(SIGXFSZ, SIG_IGN);
+  ::signal(SIGPIPE, SIG_IGN);
 }
 
 }  // namespace fennick

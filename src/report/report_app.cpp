@@ -5,6 +5,7 @@
 #include <fmt/format.h>
 
 #include "base/file.hpp"
+#include "base/file_identity.hpp"
 #include "format/record_json.hpp"
 #include "report/model/report_model.hpp"
 #include "report/model/snapshot_figures.hpp"
@@ -67,6 +68,26 @@ Result<ReportModel> readModel(const std::vector<std::string>& mainPaths,
                     tradePaths.empty() ? nullptr : &trades, bad, settings);
 }
 
+// The HTML page must not land on what the report reads: a file given as input (by path, or as
+// the same file under another name) or anything inside the snapshot directory.
+Result<void> checkPageIsNoInput(const Options& o) {
+  if (!o.htmlFile) return {};
+  const std::string& page = *o.htmlFile;
+  for (const auto* files : {&o.mainFiles, &o.tradeFiles}) {
+    for (const std::string& input : *files) {
+      if (sameRegularFile(page, input)) {
+        return fail("--html " + page + " is the input file " + input +
+                    "; give the page a path of its own");
+      }
+    }
+  }
+  if (o.snapshotDir && liesInside(page, *o.snapshotDir)) {
+    return fail("--html " + page + " lies inside the snapshot directory " + *o.snapshotDir +
+                "; give the page a path outside it");
+  }
+  return {};
+}
+
 }  // namespace
 
 ReportOutcome runReport(std::span<const std::string> args) {
@@ -101,6 +122,7 @@ ReportOutcome runReport(std::span<const std::string> args) {
         0, renderComparison(compareRuns(*older, *newer, options->top), *older, *newer), {}};
   }
 
+  if (auto own = checkPageIsNoInput(*options); !own) return refused(own.error());
   auto model = readModel(options->mainFiles, options->tradeFiles, options->settings);
   if (!model) return failed(model.error());
   if (options->snapshotDir) {
@@ -110,7 +132,7 @@ ReportOutcome runReport(std::span<const std::string> args) {
   }
   ReportOutcome outcome{0, renderText(*model, options->top), {}};
   if (options->htmlFile) {
-    if (auto written = writeFile(*options->htmlFile, renderHtml(*model)); !written) {
+    if (auto written = replaceFile(*options->htmlFile, renderHtml(*model)); !written) {
       outcome.exitCode = 2;
       outcome.err = failed(written.error()).err;  // the terminal report still comes
     }

@@ -61,6 +61,14 @@ Result<void> Snapshot::checkPresent(const Entry& e) {
   return {};
 }
 
+bool Snapshot::holdsFile(const FileId& id) {
+  if (dir_.fileId(kManifestName) == id) return true;
+  for (const Entry& e : manifest_.entries) {
+    if (e.isResponse() && dir_.fileId(e.file) == id) return true;
+  }
+  return false;
+}
+
 const Entry* Snapshot::instrumentList() const {
   const Entry* last = nullptr;
   for (const Entry& e : manifest_.entries) {

@@ -48,6 +48,9 @@ class Snapshot {
   Result<std::string> readBody(const Entry& e);
   // Whether a response entry's file is there as a regular file, without reading it.
   Result<void> checkPresent(const Entry& e);
+  // Whether `id` is one of the snapshot's own files (its manifest or a recorded body), under
+  // whatever other name it is reached: a file a run must not write into.
+  bool holdsFile(const FileId& id);
 
   // The last answer recorded for the instrument list, when it was a 2xx response; else null.
   const Entry* instrumentList() const;

@@ -130,7 +130,9 @@ Result<std::string> SnapshotDir::read(std::string_view name, std::size_t maxByte
   if (!at) return std::unexpected(at.error());
   const std::string shown = path_ + "/" + std::string(name);
   const std::string leaf(at->second);
-  const int fd = openAt(at->first, leaf, O_RDONLY | O_NOFOLLOW);
+  // O_NONBLOCK: opening a FIFO planted in the directory would otherwise wait for a writer for
+  // good. The check below refuses it; a regular file reads the same either way.
+  const int fd = openAt(at->first, leaf, O_RDONLY | O_NOFOLLOW | O_NONBLOCK);
   if (fd < 0) return std::unexpected(fileError("open", shown, errno));
   File file(fd, shown);
   struct stat st {};
@@ -172,6 +174,15 @@ bool SnapshotDir::missing(std::string_view name) {
   const std::string leaf(at->second);
   struct stat st {};
   return ::fstatat(at->first, leaf.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0 && errno == ENOENT;
+}
+
+std::optional<FileId> SnapshotDir::fileId(std::string_view name) {
+  auto at = locate(name, false);
+  if (!at) return std::nullopt;
+  const std::string leaf(at->second);
+  struct stat st {};
+  if (::fstatat(at->first, leaf.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) return std::nullopt;
+  return FileId{st.st_dev, st.st_ino};
 }
 
 Result<void> SnapshotDir::publish(std::string_view name, std::string_view data) {

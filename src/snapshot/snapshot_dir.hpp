@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstddef>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -10,6 +11,7 @@
 
 #include "base/error.hpp"
 #include "base/file.hpp"
+#include "base/file_identity.hpp"
 
 namespace fennick::snapshot {
 
@@ -36,6 +38,8 @@ class SnapshotDir {
   // Whether nothing at all (not even a link) has the name; a folder that cannot be opened
   // counts as missing.
   bool missing(std::string_view name);
+  // The file of that name itself (a link is not followed); nothing when it is not there.
+  std::optional<FileId> fileId(std::string_view name);
   // Writes `name` whole as "<name>.tmp", forces everything written into the directory so far
   // onto the disk, and renames the file into place: `name` appears last, whole, or not at all.
   Result<void> publish(std::string_view name, std::string_view data);

@@ -7,6 +7,7 @@
 
 #include "base/display_text.hpp"
 #include "base/file.hpp"
+#include "base/file_identity.hpp"
 #include "format/record_output.hpp"
 #include "market/instruments.hpp"
 #include "sweep/exchange_source.hpp"
@@ -20,8 +21,30 @@
 namespace fennick {
 namespace {
 
-void say(Env& env, std::string_view text) {
+void sayRaw(Env& env, std::string_view text) {
   (void)writeWhole(env.stderrFd(), text, "standard error");
+}
+
+// Messages quote texts from outside (an exchange's message, a file name read from a shared
+// snapshot's manifest): a terminal sees each line with its control and invisible characters
+// escaped; a file or pipe gets the bytes.
+void say(Env& env, std::string_view text) {
+  sayRaw(env, env.isTerminal(env.stderrFd()) ? terminalSafeLines(text) : std::string(text));
+}
+
+// An output file inside the snapshot directory the run reads or records into would overwrite
+// the snapshot or leave it holding a stranger; the text says which, or is empty.
+std::string outputInSnapshot(const Options& opt) {
+  const std::pair<std::string_view, const std::string*> outputs[] = {
+      {"-out", &opt.out}, {"-trades-out", &opt.tradesOut}};
+  for (const auto& [flag, path] : outputs) {
+    for (const std::string* dir : {&opt.snapshotIn, &opt.snapshotOut}) {
+      if (path->empty() || dir->empty() || !liesInside(*path, *dir)) continue;
+      return "fennick: " + std::string(flag) + " " + *path +
+             " lies inside the snapshot directory " + *dir + "; write it outside\n";
+    }
+  }
+  return {};
 }
 
 }  // namespace
@@ -29,12 +52,12 @@ void say(Env& env, std::string_view text) {
 int runFennick(std::span<const std::string> args, Env& env, std::string_view restBase) {
   const Result<Options> flags = parseFlags(args);
   if (!flags) {
-    say(env, flags.error().message);
+    sayRaw(env, flags.error().message);
     return 2;
   }
   const Options& opt = *flags;
   if (opt.help) {
-    say(env, flagUsage());
+    sayRaw(env, flagUsage());
     return 0;
   }
   if (opt.version) {
@@ -45,6 +68,10 @@ int runFennick(std::span<const std::string> args, Env& env, std::string_view res
   if (!opt.tradesOut.empty() && sameRegularFile(opt.out, opt.tradesOut)) {
     say(env, "fennick: -out and -trades-out name the same file, " + opt.out +
                  "; give the trade file a path of its own\n");
+    return 2;
+  }
+  if (const std::string inside = outputInSnapshot(opt); !inside.empty()) {
+    say(env, inside);
     return 2;
   }
 
@@ -59,7 +86,8 @@ int runFennick(std::span<const std::string> args, Env& env, std::string_view res
 
   const std::string host = runEnv.hostName();
   const std::string runAt = formatRunAt(runEnv.now());
-  // A recording ends with its manifest whatever the run's outcome; a failure to write it is said.
+  // A recording of a run that reached its end gets its manifest, whatever the exchange
+  // answered; a failure to write it is said.
   auto finishRecording = [&]() -> std::optional<Error> {
     auto finished = source.finish(runAt, host);
     if (finished) return std::nullopt;
@@ -70,15 +98,19 @@ int runFennick(std::span<const std::string> args, Env& env, std::string_view res
     if (auto lost = finishRecording()) say(env, "fennick: " + lost->message + "\n");
     return 2;
   };
+  // A run stopped by a fault of its own (an output file it cannot make) never asked for the
+  // rest of what it would have recorded: no manifest vouches for it, so its replay is refused
+  // as incomplete instead of inventing errors the recording never saw.
+  auto stopUnfinished = [&](const std::string& text) {
+    say(env, text);
+    return 2;
+  };
 
   auto instruments = market::fetchInstruments(runEnv, base);
   if (!instruments) {
     if (source.fault()) return stopEarly("fennick: " + source.fault()->message + "\n");
     source.instrumentsFailed(instruments.error());
-    // The text may quote the exchange's answer: a terminal sees its control bytes escaped.
-    const std::string& why = instruments.error().message;
-    return stopEarly("fetch instruments failed: " +
-                     (env.isTerminal(env.stderrFd()) ? terminalSafe(why) : why) + "\n");
+    return stopEarly("fetch instruments failed: " + instruments.error().message + "\n");
   }
   const std::vector<std::string> symbols =
       selectSymbols(*instruments, opt.shard, opt.shards, opt.maxSymbols);
@@ -87,16 +119,30 @@ int runFennick(std::span<const std::string> args, Env& env, std::string_view res
     return stopEarly("fennick: " + present.error().message + "\n");
   }
 
-  auto mainFile = File::createForWriting(opt.out);
-  if (!mainFile) return stopEarly(mainFile.error().message + "\n");
+  // Opened without truncating: only once the two are known to be distinct files that the run
+  // does not read (whatever links led to them) are they emptied.
+  auto mainFile = File::openForWritingKept(opt.out);
+  if (!mainFile) return stopUnfinished(mainFile.error().message + "\n");
   std::optional<File> tradeFile;
   if (!opt.tradesOut.empty()) {
-    auto created = File::createForWriting(opt.tradesOut);
-    if (!created) {
-      (void)mainFile->close();
-      return stopEarly(created.error().message + "\n");
-    }
+    auto created = File::openForWritingKept(opt.tradesOut);
+    if (!created) return stopUnfinished(created.error().message + "\n");
     tradeFile.emplace(std::move(*created));
+  }
+  const auto mainId = regularFileIdOf(mainFile->fd());
+  if (tradeFile && mainId && mainId == regularFileIdOf(tradeFile->fd())) {
+    return stopUnfinished("fennick: -out and -trades-out name the same file, " + opt.out +
+                          "; give the trade file a path of its own\n");
+  }
+  for (File* f : {&*mainFile, tradeFile ? &*tradeFile : nullptr}) {
+    if (f == nullptr) continue;
+    if (const auto id = regularFileIdOf(f->fd()); id && source.readsFile(*id)) {
+      return stopUnfinished("fennick: " + f->path() + " is a file of the snapshot " +
+                            opt.snapshotIn + "; write the output elsewhere\n");
+    }
+    if (auto emptied = f->truncate(); !emptied) {
+      return stopUnfinished("fennick: " + emptied.error().message + "\n");
+    }
   }
 
   Summary sum;

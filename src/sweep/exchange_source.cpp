@@ -120,6 +120,7 @@ class Replay : public ExchangeSource {
     }
     return {};
   }
+  bool readsFile(const FileId& id) override { return snapshot_.holdsFile(id); }
   const std::optional<Error>& fault() const override { return replay_.fatal(); }
 
  private:

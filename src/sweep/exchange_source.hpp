@@ -11,6 +11,7 @@
 #include <string_view>
 
 #include "base/env.hpp"
+#include "base/file_identity.hpp"
 #include "sweep/flags.hpp"
 #include "sweep/sweep.hpp"
 
@@ -39,10 +40,13 @@ class ExchangeSource {
   virtual void instrumentsFailed(const Error& /*error*/) {}
   // A replay checks that the recorded bodies of these symbols' downloads are all there.
   virtual Result<void> checkPresent(std::span<const std::string> /*symbols*/) { return {}; }
+  // Whether `id` is a file the run reads (a replay's manifest or recorded bodies).
+  virtual bool readsFile(const FileId& /*id*/) { return false; }
   // A replay's first missing or damaged body, after which the sweep stops; else empty.
   virtual const std::optional<Error>& fault() const;
   // A recording writes its manifest (run stamp and host as the run used them). Call once, when
-  // the run ends, whatever its outcome.
+  // the run reaches its end, whatever the exchange answered; never for a run stopped before its
+  // end by a fault of its own (an output file it could not make).
   virtual Result<void> finish(const std::string& /*runAt*/, const std::string& /*host*/) {
     return {};
   }

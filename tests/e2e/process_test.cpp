@@ -203,8 +203,8 @@ TEST_F(ProcessTest, WithStandardOutputClosedTheSummaryStaysOutOfTheMainFile) {
 TEST_F(ProcessTest, OutputToStandardOutputEndsWhenTheReaderGoes) {
   // The rows of three symbols are far more than a pipe holds; the reader takes one line and
   // leaves. A writer that also held the pipe open for reading would wait until `timeout` ends
-  // it (status 124); this one ends on the broken pipe: killed by SIGPIPE (status 141), or, where
-  // SIGPIPE is ignored, with the failed write reported (status 1).
+  // it (status 124), one killed by SIGPIPE would end without a word (status 141); this one
+  // reports the failed write like any other and ends with status 1.
   serveMarket(3);
   const auto r =
       runChild("/bin/sh",
@@ -212,9 +212,7 @@ TEST_F(ProcessTest, OutputToStandardOutputEndsWhenTheReaderGoes) {
                 FENNICK_UNDER_TEST},
                envFor(ex_.base()));
   EXPECT_EQ(r.exitCode, 0) << r.err;
-  EXPECT_TRUE(r.err == "status 141\n" ||
-              r.err == "fennick: write /dev/stdout: Broken pipe\nstatus 1\n")
-      << r.err;
+  EXPECT_EQ(r.err, "fennick: write /dev/stdout: Broken pipe\nstatus 1\n");
   ASSERT_NE(r.out.find('\n'), std::string::npos);
   EXPECT_TRUE(nlohmann::json::parse(r.out.substr(0, r.out.find('\n'))).is_object());
 }

@@ -2,6 +2,8 @@
 // bad command lines, bad lines reported with file:line, empty files, and the help text.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include "support/child_process.hpp"
 #include "support/hand_made_sweep.hpp"
 #include "support/report_fixtures.hpp"
@@ -166,6 +168,67 @@ TEST(ReportCli, WritesThePageOrSaysWhyNot) {
   EXPECT_EQ(bad.exitCode, 2);
   EXPECT_EQ(bad.err, "fennick-report: cannot open " + unwritable + ": No such file or directory\n");
   EXPECT_NE(bad.out.find("Leaderboard"), std::string::npos) << "the terminal report still comes";
+}
+
+// The page never lands on what the report reads: it would replace the sweep it was made of.
+TEST(ReportCli, APageThatNamesAnInputIsRefusedAndTheInputKept) {
+  namespace fs = std::filesystem;
+  ScratchDir dir;
+  const std::string rows = dir.write("sweep.jsonl", testing::handMadeRows());
+  const std::string trades = dir.write("trades.jsonl", "");
+  fs::create_symlink(trades, dir.path() / "link.html");
+  fs::create_hard_link(rows, dir.path() / "hard.html");
+  const std::string snap = (dir.path() / "snap").string();
+  fs::copy(std::string(FENNICK_SOURCE_DIR) + "/data/snapshot-2022", snap,
+           fs::copy_options::recursive);
+  const std::string manifest = testing::slurp(snap + "/manifest.json");
+  struct Case {
+    std::vector<std::string> args;
+    std::string err;
+  };
+  const std::string own = "; give the page a path of its own\n";
+  const std::vector<Case> cases = {
+      {{"--html", rows, rows},
+       "fennick-report: --html " + rows + " is the input file " + rows + own},
+      {{"--html", dir.path() / "." / "sweep.jsonl", rows},
+       "fennick-report: --html " + (dir.path() / "." / "sweep.jsonl").string() +
+           " is the input file " + rows + own},
+      {{"--html", (dir.path() / "link.html").string(), "--trades", trades, rows},
+       "fennick-report: --html " + (dir.path() / "link.html").string() + " is the input file " +
+           trades + own},
+      {{"--html", (dir.path() / "hard.html").string(), rows},
+       "fennick-report: --html " + (dir.path() / "hard.html").string() + " is the input file " +
+           rows + own},
+      {{"--snapshot", snap, "--html", snap + "/manifest.json", rows},
+       "fennick-report: --html " + snap + "/manifest.json lies inside the snapshot directory " +
+           snap + "; give the page a path outside it\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.err);
+    const auto r = runReportExe(c.args);
+    EXPECT_EQ(r.exitCode, 2);
+    EXPECT_EQ(r.err, c.err);
+  }
+  EXPECT_EQ(testing::slurp(rows), testing::handMadeRows());
+  EXPECT_EQ(testing::slurp(trades), "");
+  EXPECT_EQ(testing::slurp(snap + "/manifest.json"), manifest);
+}
+
+// The page is written beside its place and renamed into it: an older page is replaced whole,
+// a link to a page keeps pointing at it, and nothing else is left in the folder.
+TEST(ReportCli, ThePageReplacesAnOlderOneWhole) {
+  namespace fs = std::filesystem;
+  ScratchDir dir;
+  const std::string rows = dir.write("sweep.jsonl", testing::handMadeRows());
+  const std::string page = dir.write("report.html", "an older page");
+  fs::create_symlink(page, dir.path() / "latest.html");
+  const auto r = runReportExe({"--html", (dir.path() / "latest.html").string(), rows});
+  EXPECT_EQ(r.exitCode, 0) << r.err;
+  EXPECT_TRUE(fs::is_symlink(dir.path() / "latest.html"));
+  EXPECT_TRUE(testing::slurp(page).starts_with("<!DOCTYPE html>"));
+  std::size_t files = 0;
+  for (const auto& e : fs::directory_iterator(dir.path())) files += e.exists() ? 1 : 0;
+  EXPECT_EQ(files, 3u);  // the rows, the page and the link
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include "snapshot/snapshot.hpp"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -154,6 +155,38 @@ TEST_F(SnapshotTest, AMissingBodyAndLinksInsideTheSnapshotAreRefused) {
   EXPECT_EQ(again->finalCandleBody("A-USDT-SWAP", "1m").error().message,
             "snapshot " + dir() + ": open " + dir() +
                 "/candles: a symbolic link, which a snapshot does not follow");
+}
+
+// A FIFO planted in a shared snapshot would hold a reader that opens it until some writer came.
+// Each case runs in a child process with an alarm, so a reader that waits dies instead of
+// stopping the tests.
+TEST_F(SnapshotTest, AFifoInPlaceOfAFileIsRefusedWithoutWaiting) {
+  ::testing::FLAGS_gtest_death_test_style = "threadsafe";
+  const std::string names[] = {"manifest.json", "instruments.gz", "candles/A-USDT-SWAP.1m.gz"};
+  for (const std::string& name : names) {
+    SCOPED_TRACE(name);
+    fs::rename(file(name), tmp_.path() / "kept");
+    ASSERT_EQ(::mkfifo(file(name).c_str(), 0600), 0);
+    const std::string expected =
+        "snapshot " + dir() + ": open " + dir() + "/" + name + ": not a regular file";
+    EXPECT_EXIT(
+        {
+          ::alarm(30);
+          Result<std::string> got = fail("opened");
+          auto snap = Snapshot::open(dir());
+          if (!snap) {
+            got = std::unexpected(snap.error());
+          } else if (name == "instruments.gz") {
+            got = snap->instrumentListBody();
+          } else {
+            got = snap->finalCandleBody("A-USDT-SWAP", "1m");
+          }
+          std::_Exit(!got && got.error().message == expected ? 0 : 1);
+        },
+        ::testing::ExitedWithCode(0), "");
+    fs::remove(file(name));
+    fs::rename(tmp_.path() / "kept", file(name));
+  }
 }
 
 }  // namespace

@@ -1,6 +1,6 @@
 // An environment for tests: a fixed wall clock, a steady clock that moves only when told to,
-// pauses recorded instead of slept, a fixed host name, no terminal, standard output and error
-// captured, and the exchange over the live client (pointed at a fake exchange) or a transport
+// pauses recorded instead of slept, a fixed host name, no terminal unless told, standard output and
+// error captured, and the exchange over the live client (pointed at a fake exchange) or a transport
 // the test supplies.
 #pragma once
 
@@ -27,7 +27,7 @@ class TestEnv : public Env {
   std::chrono::steady_clock::time_point steadyNow() override { return steadyClock; }
   void sleep(std::chrono::milliseconds d) override { pauses_.push_back(d); }
   std::string hostName() override { return host; }
-  bool isTerminal(int) override { return false; }
+  bool isTerminal(int) override { return terminal; }
   Transport& exchange() override { return exchange_ ? *exchange_ : live_; }
   int stdoutFd() override;
   int stderrFd() override;
@@ -42,6 +42,7 @@ class TestEnv : public Env {
   std::chrono::system_clock::time_point wallClock{};  // 1970-01-01T00:00:00Z
   std::chrono::steady_clock::time_point steadyClock{};
   std::string host = "test-host";
+  bool terminal = false;  // whether every descriptor reads as a terminal
 
  private:
   Transport* exchange_;

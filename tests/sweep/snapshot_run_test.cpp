@@ -283,6 +283,91 @@ TEST_F(SnapshotRunTest, AFailedInstrumentListIsRecordedAndReplayedAsTheSameFailu
       std::string::npos);
 }
 
+TEST_F(SnapshotRunTest, ARecordingStoppedByAnOutputItCannotMakeIsLeftIncomplete) {
+  serveMarket(3);
+  const std::string nowhere = tmp_ / "no-such-folder/rows.jsonl";
+  testing::TestEnv env;
+  const std::vector<std::string> args{"-snapshot-out", snap(), "-out", nowhere};
+  EXPECT_EQ(runFennick(args, env, ex_.base()), 2);
+  EXPECT_EQ(env.err(), "open " + nowhere + ": No such file or directory\n");
+  EXPECT_FALSE(fs::exists(fs::path(snap()) / "manifest.json"))
+      << "a manifest would vouch for downloads the run never made";
+  const RunOutput again = replay({"-snapshot-in", snap()});
+  EXPECT_EQ(again.status, 2);
+  EXPECT_EQ(again.err, "fennick: snapshot " + snap() +
+                           " is incomplete: it has no manifest.json (the recording did not "
+                           "finish)\n");
+  EXPECT_EQ(again.rows, "");
+}
+
+TEST_F(SnapshotRunTest, AnOutputThatIsAFileOfTheSnapshotInUseIsRefused) {
+  serveMarket(3);
+  ASSERT_EQ(run({"-snapshot-out", snap()}).status, 0);
+  const std::string manifest = slurp(fs::path(snap()) / "manifest.json");
+  const std::string body = "candles/" + symbols_[0] + ".1H.gz";
+  const std::string bodyBytes = slurp(fs::path(snap()) / body);
+  fs::create_hard_link(fs::path(snap()) / "manifest.json", tmp_.path() / "hard.json");
+  fs::create_hard_link(fs::path(snap()) / body, tmp_.path() / "hard.gz");
+  fs::create_directory_symlink(snap(), tmp_.path() / "via-link");
+  struct Case {
+    std::vector<std::string> args;
+    std::string err;
+  };
+  const std::string inside =
+      " lies inside the snapshot directory " + snap() + "; write it outside\n";
+  const Case cases[] = {
+      {{"-snapshot-in", snap(), "-out", snap() + "/manifest.json"},
+       "fennick: -out " + snap() + "/manifest.json" + inside},
+      {{"-snapshot-in", snap(), "-out", tmp_ / "rows2.jsonl", "-trades-out", snap() + "/" + body},
+       "fennick: -trades-out " + snap() + "/" + body + inside},
+      {{"-snapshot-in", snap(), "-out", tmp_ / "via-link/x.jsonl"},
+       "fennick: -out " + (tmp_ / "via-link/x.jsonl") + inside},
+      {{"-snapshot-in", snap(), "-out", tmp_ / "hard.json"},
+       "fennick: " + (tmp_ / "hard.json") + " is a file of the snapshot " + snap() +
+           "; write the output elsewhere\n"},
+      {{"-snapshot-in", snap(), "-out", tmp_ / "rows2.jsonl", "-trades-out", tmp_ / "hard.gz"},
+       "fennick: " + (tmp_ / "hard.gz") + " is a file of the snapshot " + snap() +
+           "; write the output elsewhere\n"},
+      {{"-snapshot-out", tmp_ / "snap2", "-out", tmp_ / "snap2/manifest.json"},
+       "fennick: -out " + (tmp_ / "snap2/manifest.json") + " lies inside the snapshot directory " +
+           (tmp_ / "snap2") + "; write it outside\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.err);
+    NoNetwork none;
+    testing::TestEnv env(&none);
+    EXPECT_EQ(runFennick(c.args, env, ex_.base()), 2);
+    EXPECT_EQ(env.err(), c.err);
+    EXPECT_EQ(env.out(), "");
+  }
+  EXPECT_EQ(slurp(fs::path(snap()) / "manifest.json"), manifest);
+  EXPECT_EQ(slurp(fs::path(snap()) / body), bodyBytes);
+  EXPECT_FALSE(fs::exists(tmp_ / "snap2/manifest.json"));
+}
+
+// A shared snapshot's texts reach the operator's terminal only escaped: a file name that would
+// retitle and clear the terminal, and one that would show its end reversed.
+TEST_F(SnapshotRunTest, ManifestTextsReachATerminalEscaped) {
+  fs::create_directories(snap());
+  const std::string hostile = "\x1b]0;pwned\x07\x1b[2J\xe2\x80\xaezg.gz";
+  std::ofstream(fs::path(snap()) / "manifest.json")
+      << R"({"format":"fennick-snapshot","format_version":1,"fennick_version":"f","run_at":"r",)"
+      << R"("host":"h","rest_base":"http://x","flags":[],"entries":[{"url":"http://x/a",)"
+      << R"("attempt":1,"status":200,"file":"\u001b]0;pwned\u0007\u001b[2J\u202ezg.gz",)"
+      << R"("bytes":1,"sha256":")" << std::string(64, '0') << R"("}],"failures":[]})";
+  const std::string args[] = {"-snapshot-in", snap(), "-out", tmp_ / "rows.jsonl"};
+  const std::string prefix = "fennick: snapshot " + snap() + ": manifest.json: entry 1: file \"";
+  const std::string suffix = "\" is not a plain name inside the snapshot\n";
+  NoNetwork none;
+  testing::TestEnv onTerminal(&none);
+  onTerminal.terminal = true;
+  EXPECT_EQ(runFennick(args, onTerminal, ex_.base()), 2);
+  EXPECT_EQ(onTerminal.err(), prefix + "\\x1b]0;pwned\\x07\\x1b[2J\\u202ezg.gz" + suffix);
+  testing::TestEnv toFile(&none);
+  EXPECT_EQ(runFennick(args, toFile, ex_.base()), 2);
+  EXPECT_EQ(toFile.err(), prefix + hostile + suffix) << "a file or pipe gets the bytes";
+}
+
 // Every file under `root`, relative to it.
 std::set<std::string> filesUnder(const fs::path& root) {
   std::set<std::string> names;

@@ -1,5 +1,6 @@
 // The whole sweep in-process against a fake exchange: row order and content, trade lines,
 // totals, failed downloads, pauses, the shard split and the symbol cap.
+#include <fcntl.h>
 #include <fmt/format.h>
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
@@ -372,6 +373,37 @@ TEST_F(SweepTest, OneFileForRowsAndTradesIsRefusedBeforeAnythingIsTouched) {
   testing::TestEnv env;
   const std::vector<std::string> args{"-out", "/dev/null", "-trades-out", "/dev/null"};
   EXPECT_EQ(runFennick(args, env, ex_.base()), 0) << env.err();
+}
+
+// Names that only meet once the files are open: a link to a file not made yet, and a
+// descriptor's name under /proc. The files are compared after opening, before either is emptied.
+TEST_F(SweepTest, OneFileReachedOnlyOnceOpenedIsRefusedBeforeItIsEmptied) {
+  serveMarket(1);
+  namespace fs = std::filesystem;
+  const fs::path trades = dir_ / "t.jsonl";
+  fs::create_symlink(trades, dir_ / "link.jsonl");  // t.jsonl does not exist yet
+  testing::TestEnv env;
+  const std::vector<std::string> viaLink{"-out", dir_ / "link.jsonl", "-trades-out", trades};
+  EXPECT_EQ(runFennick(viaLink, env, ex_.base()), 2);
+  EXPECT_EQ(env.err(), "fennick: -out and -trades-out name the same file, " +
+                           (dir_ / "link.jsonl").string() +
+                           "; give the trade file a path of its own\n");
+  EXPECT_EQ(env.out(), "");
+  EXPECT_EQ(slurp(trades), "");
+
+  if (!fs::exists("/proc/self/fd")) GTEST_SKIP() << "no /proc";
+  const fs::path kept = dir_ / "kept.jsonl";
+  std::ofstream(kept) << "previous run\n";
+  const int fd = ::open(kept.c_str(), O_RDONLY | O_CLOEXEC);
+  ASSERT_GE(fd, 0);
+  testing::TestEnv env2;
+  const std::string viaFd = "/proc/self/fd/" + std::to_string(fd);
+  const std::vector<std::string> args{"-out", viaFd, "-trades-out", kept};
+  EXPECT_EQ(runFennick(args, env2, ex_.base()), 2);
+  ::close(fd);
+  EXPECT_EQ(env2.err(), "fennick: -out and -trades-out name the same file, " + viaFd +
+                            "; give the trade file a path of its own\n");
+  EXPECT_EQ(slurp(kept), "previous run\n");
 }
 
 TEST_F(SweepTest, OutputThatCannotBeWrittenIsReportedAndFailsTheRun) {
