@@ -8,6 +8,7 @@
 #include <utility>
 
 #include "market/envelope_decode.hpp"
+#include "market/exchange_error.hpp"
 #include "market/quick_series.hpp"
 
 namespace fennick::market {
@@ -54,7 +55,7 @@ CandleResult fetchOKXCandles(Env& env, std::string_view base, std::string_view i
     } else if (resp.Code == "0") {
       return seriesFromRows(resp.Data);
     } else {
-      last = Error{fmt::format("okx code={} msg={}", resp.Code, resp.Msg)};
+      last = Error{okxCodeError(resp.Code, resp.Msg)};
     }
     env.sleep(attempt * kCandlePauseStep);
   }

@@ -5,6 +5,7 @@
 #include <fmt/format.h>
 
 #include "market/envelope_decode.hpp"
+#include "market/exchange_error.hpp"
 
 namespace fennick::market {
 
@@ -35,7 +36,7 @@ Result<std::vector<Instrument>> fetchInstruments(Env& env, std::string_view base
   auto got = getJSON(env, std::string(base) + kInstrumentsPath,
                      [&resp](std::string_view body) { return decodeInstrumentResp(body, resp); });
   if (!got) return std::unexpected(std::move(got.error()));
-  if (resp.Code != "0") return fail(fmt::format("okx code={} msg={}", resp.Code, resp.Msg));
+  if (resp.Code != "0") return fail(okxCodeError(resp.Code, resp.Msg));
   return std::move(resp.Data);
 }
 

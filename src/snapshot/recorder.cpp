@@ -69,7 +69,19 @@ Result<void> Recorder::finish(const RunInfo& info) {
   m.flags = info.flags;
   m.entries = std::move(entries_);
   m.failures = std::move(failures_);
-  auto published = dir_.publish(kManifestName, encodeManifest(m));
+  // A manifest its own replay would refuse (too large, too many items) is not published: the
+  // recording fails instead of leaving a snapshot that only looks complete.
+  const std::string text = encodeManifest(m);
+  if (text.size() > kMaxManifestBytes) {
+    return fail("snapshot " + dir_.path() + ": the manifest would take " +
+                std::to_string(text.size()) + " bytes, more than the " +
+                std::to_string(kMaxManifestBytes) + " a replay reads; it is not written");
+  }
+  if (auto readable = parseManifest(text); !readable) {
+    return fail("snapshot " + dir_.path() + ": the manifest would not read back (" +
+                readable.error().message + "); it is not written");
+  }
+  auto published = dir_.publish(kManifestName, text);
   if (!published) return fail("snapshot " + dir_.path() + ": " + published.error().message);
   return {};
 }

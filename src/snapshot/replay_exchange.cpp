@@ -27,14 +27,22 @@ Result<HttpResponse> ReplayExchange::get(const std::string& url, const GetOption
   };
   if (fatal_) return failed(fatal_->message);
   const std::span<const std::size_t> answers = snap_.answersFor(url);
-  std::size_t& used = used_[url];
+  // Only an address the snapshot answers gets a count, so asking for any number of others
+  // costs nothing.
+  const auto counted = used_.find(url);
+  const std::size_t used = counted == used_.end() ? 0 : counted->second;
   if (used >= answers.size()) {
     const std::string what = whatIsAsked(classifyAddress(url, snap_.manifest().restBase));
     return failed((used == 0 ? "the snapshot holds no answer for "
                              : "the snapshot holds no further answer for ") +
                   what);
   }
-  const Entry& e = snap_.entries()[answers[used++]];
+  const Entry& e = snap_.entries()[answers[used]];
+  if (counted == used_.end()) {
+    used_.emplace(url, 1);
+  } else {
+    ++counted->second;
+  }
   if (!e.isResponse()) return fail(e.error);
   if (e.bytes > options.maxBodyBytes) {
     return failed(fmt::format("response body larger than {} bytes", options.maxBodyBytes));

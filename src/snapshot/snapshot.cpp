@@ -6,11 +6,34 @@
 
 namespace fennick::snapshot {
 
+namespace {
+
+// One text for an instrument id and a bar code, the id's length first so that no two pairs meet.
+std::string candlesKey(std::string_view instId, std::string_view bar) {
+  std::string key = std::to_string(instId.size());
+  key += ':';
+  key += instId;
+  key += bar;
+  return key;
+}
+
+bool isGoodResponse(const Entry* e) {
+  return e != nullptr && e->isResponse() && e->status >= 200 && e->status <= 299;
+}
+
+}  // namespace
+
 Snapshot::Snapshot(SnapshotDir dir, Manifest manifest)
     : dir_(std::move(dir)), manifest_(std::move(manifest)) {
   for (std::size_t i = 0; i < manifest_.entries.size(); ++i) {
-    byUrl_[manifest_.entries[i].url].push_back(i);
+    const Entry& e = manifest_.entries[i];
+    byUrl_[e.url].push_back(i);
+    if (e.address.kind == RequestKind::Instruments) lastInstruments_ = i;
+    if (e.address.kind == RequestKind::Candles) {
+      lastCandles_.insert_or_assign(candlesKey(e.address.instId, e.address.bar), i);
+    }
   }
+  for (const Failure& f : manifest_.failures) failedUrls_.insert(f.url);
 }
 
 Error Snapshot::problem(const Error& e) const {
@@ -70,14 +93,9 @@ bool Snapshot::holdsFile(const FileId& id) {
 }
 
 const Entry* Snapshot::instrumentList() const {
-  const Entry* last = nullptr;
-  for (const Entry& e : manifest_.entries) {
-    if (e.address.kind == RequestKind::Instruments) last = &e;
-  }
-  if (last == nullptr || !last->isResponse() || last->status < 200 || last->status > 299) {
-    return nullptr;
-  }
-  return last;
+  if (!lastInstruments_) return nullptr;
+  const Entry* last = &manifest_.entries[*lastInstruments_];
+  return isGoodResponse(last) ? last : nullptr;
 }
 
 Result<std::string> Snapshot::instrumentListBody() {
@@ -89,19 +107,10 @@ Result<std::string> Snapshot::instrumentListBody() {
 }
 
 const Entry* Snapshot::finalCandles(std::string_view instId, std::string_view bar) const {
-  const Entry* last = nullptr;
-  for (const Entry& e : manifest_.entries) {
-    if (e.address.kind == RequestKind::Candles && e.address.instId == instId &&
-        e.address.bar == bar) {
-      last = &e;
-    }
-  }
-  if (last == nullptr || !last->isResponse() || last->status < 200 || last->status > 299) {
-    return nullptr;
-  }
-  for (const Failure& f : manifest_.failures) {
-    if (f.url == last->url) return nullptr;
-  }
+  const auto found = lastCandles_.find(candlesKey(instId, bar));
+  if (found == lastCandles_.end()) return nullptr;
+  const Entry* last = &manifest_.entries[found->second];
+  if (!isGoodResponse(last) || failedUrls_.contains(last->url)) return nullptr;
   return last;
 }
 

@@ -18,6 +18,7 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "base/error.hpp"
@@ -69,6 +70,11 @@ class Snapshot {
   SnapshotDir dir_;
   Manifest manifest_;
   std::unordered_map<std::string, std::vector<std::size_t>> byUrl_;
+  // Look-ups made once at opening, so that finding a download's answer does not walk the list.
+  std::unordered_map<std::string, std::size_t> lastCandles_;  // by candlesKey(): last entry
+  // Views of the failures' own texts, which stay in place when the snapshot is moved.
+  std::unordered_set<std::string_view> failedUrls_;
+  std::optional<std::size_t> lastInstruments_;  // the instrument list's last entry
   GunzipReader gunzip_;
 };
 

@@ -86,6 +86,24 @@ TEST(SweepParallel, MergedShardsEqualOneUnsplitRunAndSummariesAdd) {
   const double roi = all["realized_roi_pct"].get<double>();
   EXPECT_EQ(roi, round2(roi));
   EXPECT_NEAR(roi, one["realized_roi_pct"].get<double>(), 0.03);
+
+  // fennick's flags pass through whatever their order: a snapshot to replay first, and outputs
+  // given twice (the last wins, in the script as in fennick). Each shard writes its own part.
+  const auto recorded = testing::runChild(
+      FENNICK_UNDER_TEST,
+      {"-snapshot-out", (dir / "snap").string(), "-out", (dir / "recorded.jsonl").string()}, env);
+  ASSERT_EQ(recorded.exitCode, 0) << recorded.err;
+  const auto replayed = testing::runChild(
+      script,
+      {"-j", "2", "-snapshot-in", (dir / "snap").string(), "-out", (dir / "early.jsonl").string(),
+       "-max-symbols", "0", "-out", (dir / "replayed.jsonl").string(),
+       "-trades-out=" + (dir / "replayed-trades.jsonl").string()},
+      env);
+  ASSERT_EQ(replayed.exitCode, 0) << replayed.err;
+  EXPECT_TRUE(linesOf(dir / "replayed.jsonl") == linesOf(dir / "recorded.jsonl"));
+  EXPECT_TRUE(linesOf(dir / "replayed-trades.jsonl") == linesOf(dir / "whole-trades.jsonl"));
+  EXPECT_FALSE(std::filesystem::exists(dir / "early.jsonl"));
+  EXPECT_EQ(nlohmann::json::parse(replayed.out)["combos"], one["combos"]);
   std::filesystem::remove_all(dir);
 }
 

@@ -151,5 +151,57 @@ TEST(Manifest, BodyCapsFollowTheEndpoints) {
   EXPECT_EQ(maxBodyBytes(RequestKind::Other), std::size_t{64} << 20);
 }
 
+// A manifest is read item by item: reading stops at the first bad item, and no list holds more
+// items than a sweep makes, so no text under the size cap makes the reader hold much of it.
+TEST(Manifest, ListsLongerThanASweepMakesAreRefusedAsTheyAreRead) {
+  const std::string head =
+      R"({"format":"fennick-snapshot","format_version":1,"fennick_version":"f","run_at":"r",)"
+      R"("host":"h","rest_base":"http://h",)";
+  auto list = [](std::string_view key, std::size_t n, auto item) {
+    std::string s = "\"" + std::string(key) + "\":[";
+    for (std::size_t i = 0; i < n; ++i) s += (i > 0 ? "," : "") + item(i);
+    return s + "]";
+  };
+  auto entries = [&](std::size_t n) {
+    return list("entries", n, [](std::size_t i) {
+      return "{\"url\":\"http://h/" + std::to_string(i) + "\",\"attempt\":1,\"error\":\"e\"}";
+    });
+  };
+  auto failures = [&](std::size_t n) {
+    return list("failures", n,
+                [](std::size_t) { return std::string(R"({"url":"u","error":"e"})"); });
+  };
+  auto flags = [&](std::size_t n) {
+    return list("flags", n, [](std::size_t) { return std::string("\"\""); });
+  };
+  auto manifest = [&](std::size_t f, std::size_t e, std::size_t x) {
+    return head + flags(f) + "," + entries(e) + "," + failures(x) + "}";
+  };
+  auto full = parseManifest(manifest(256, 40000, 40000));
+  ASSERT_TRUE(full) << full.error();
+  EXPECT_EQ(full->entries.size(), 40000u);
+  struct Case {
+    const char* what;
+    std::string text;
+    std::string error;
+  };
+  const Case cases[] = {
+      {"an entry more", manifest(0, 40001, 0), "more than 40000 entries, more than a sweep makes"},
+      {"a failure more", manifest(0, 0, 40001),
+       "more than 40000 failures, more than a sweep makes"},
+      {"a flag more", manifest(257, 0, 0), "more than 256 flags"},
+      {"empty entries", head + R"("flags":[],"entries":[{},{},{}],"failures":[]})",
+       "entry 1: \"url\" and \"attempt\" are required"},
+      {"empty failures", head + R"("flags":[],"entries":[],"failures":[{},{}]})",
+       "failure 1: \"url\" and \"error\" are required"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    auto got = parseManifest(c.text);
+    ASSERT_FALSE(got);
+    EXPECT_EQ(got.error().message, c.error);
+  }
+}
+
 }  // namespace
 }  // namespace fennick::snapshot

@@ -169,5 +169,37 @@ TEST(Recorder, AFailedWriteStopsTheRecordingButNotTheRun) {
   EXPECT_FALSE(fs::exists(tmp.path() / "snap" / "manifest.json"));
 }
 
+// What the recording publishes, its replay reads: a manifest that would be refused (here, more
+// failures than a sweep makes, or more bytes than a replay reads) is not written, and the
+// recording fails.
+TEST(Recorder, AManifestItsReplayWouldRefuseIsNotPublished) {
+  struct Case {
+    const char* what;
+    std::size_t failures;
+    std::size_t errorBytes;
+    std::string error;
+  };
+  const Case cases[] = {
+      {"too many failures", 40001, 1, "more than 40000 failures"},
+      {"too large", 100, 100000, "more than the 8388608 a replay reads"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    fennick::testing::ScratchDir tmp;
+    ScriptedExchange live;
+    auto rec = Recorder::create(tmp / "snap", live, kBase);
+    ASSERT_TRUE(rec);
+    for (std::size_t i = 0; i < c.failures; ++i) {
+      (*rec)->noteFailure(candleUrl("X" + std::to_string(i), "1H"), std::string(c.errorBytes, 'e'));
+    }
+    auto finished = (*rec)->finish(kInfo);
+    ASSERT_FALSE(finished);
+    EXPECT_NE(finished.error().message.find(c.error), std::string::npos) << finished.error();
+    EXPECT_NE(finished.error().message.find("it is not written"), std::string::npos);
+    EXPECT_FALSE(fs::exists(tmp.path() / "snap" / "manifest.json"));
+    EXPECT_FALSE(fs::exists(tmp.path() / "snap" / "manifest.json.tmp"));
+  }
+}
+
 }  // namespace
 }  // namespace fennick::snapshot

@@ -3,6 +3,7 @@
 #include "snapshot/replay_exchange.hpp"
 
 #include <gtest/gtest.h>
+#include <malloc.h>
 
 #include <filesystem>
 #include <fstream>
@@ -77,6 +78,28 @@ TEST(ReplayExchange, ADamagedBodyBecomesTheReplaysFault) {
   EXPECT_EQ(got.error().message, "GET \"" + kListUrl + "\": " + replay.fatal()->message);
   // Every later request fails the same way.
   EXPECT_EQ(replay.get(kListUrl, {}).error(), got.error());
+}
+
+// A replay keeps a count only for the addresses its snapshot answers: asking it for many others
+// (a large instrument list of ids the snapshot never recorded) takes no memory per address.
+TEST(ReplayExchange, AddressesTheSnapshotLacksCostNoMemory) {
+  fennick::testing::ScratchDir tmp;
+  testing::ScriptedExchange live;
+  auto rec = Recorder::create(tmp / "snap", live, kBase);
+  ASSERT_TRUE(rec);
+  ASSERT_TRUE((*rec)->finish(RunInfo{}));
+  auto snap = Snapshot::open(tmp / "snap");
+  ASSERT_TRUE(snap) << snap.error();
+  ReplayExchange replay(*snap);
+  const std::string longId(400, 'X');
+  (void)replay.get(candleUrl(longId + "0", "1m"), {});  // the first error text's own allocations
+  const std::size_t before = ::mallinfo2().uordblks;
+  for (int i = 0; i < 20000; ++i) {
+    ASSERT_FALSE(replay.get(candleUrl(longId + std::to_string(i), "1m"), {}));
+  }
+  const std::size_t after = ::mallinfo2().uordblks;
+  // 20,000 kept addresses of about 500 bytes would hold some 10 MB.
+  EXPECT_LT(after > before ? after - before : 0, std::size_t{1} << 20);
 }
 
 }  // namespace

@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <optional>
+#include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "format/grid.hpp"
@@ -81,14 +83,16 @@ Result<void> addSnapshotFigures(ReportModel& model, const std::string& dir) {
   if (!snap) return std::unexpected(snap.error());
   std::vector<std::string> missing;
   std::optional<std::int64_t> lastOpen;
+  // Each symbol's line found by a hashed look-up: a walk per symbol would make the whole
+  // quadratic in the symbols.
+  std::unordered_map<std::string_view, SymbolLine*> lines;
+  if (model.symbols) {
+    for (SymbolLine& l : model.symbols->lines) lines.insert_or_assign(l.symbol, &l);
+  }
   for (const std::string& symbol : model.symbolNames) {
     bool found = false;
-    SymbolLine* line = nullptr;
-    if (model.symbols) {
-      for (SymbolLine& l : model.symbols->lines) {
-        if (l.symbol == symbol) line = &l;
-      }
-    }
+    const auto lineAt = lines.find(symbol);
+    SymbolLine* line = lineAt == lines.end() ? nullptr : lineAt->second;
     for (int i = 0; i < kIntervalCount; ++i) {
       const auto at = static_cast<std::size_t>(i);
       const snapshot::Entry* answer = snap->finalCandles(symbol, kIntervals[at].bar);

@@ -15,6 +15,8 @@ namespace {
 // A window of a few hundred candles holds far fewer trades, and far shorter ones; the bound
 // keeps the sums exact.
 constexpr std::int64_t kMaxCount = 1'000'000'000;
+// 9999-12-31 23:59:59.999 UTC in epoch milliseconds: the last time a trade line may name.
+constexpr std::int64_t kLastMs = 253'402'300'799'999;
 
 struct GridPlace {
   int strategy = 0;
@@ -88,6 +90,14 @@ Result<TradeLine> TradeLineParser::parse(std::string_view line) {
   }
   if (t.HoldBars < 0 || t.HoldBars > kMaxCount) {
     return fail(fmt::format("hold_bars {} is out of range", t.HoldBars));
+  }
+  // Candle times of the years 1970 to 9999; anything else is no time a sweep wrote.
+  if (t.EntryTime < 0 || t.EntryTime > kLastMs || t.ExitTime < 0 || t.ExitTime > kLastMs) {
+    return fail(fmt::format("entry_time {} or exit_time {} is not a time from 1970 to 9999",
+                            t.EntryTime, t.ExitTime));
+  }
+  if (t.ExitTime < t.EntryTime) {
+    return fail(fmt::format("exit_time {} is before entry_time {}", t.ExitTime, t.EntryTime));
   }
   TradeLine out;
   out.runAt = t.RunAt;

@@ -188,7 +188,7 @@ void appendWindowTable(std::string& out, const ReportModel& m) {
     }
     td(out, utcMinuteText(span->firstMs), "keep");
     td(out, utcMinuteText(span->lastMs), "keep");
-    td(out, durationText(span->lastMs - span->firstMs), "keep");
+    td(out, durationText(span->firstMs, span->lastMs), "keep");
     td(out, w.candles ? "first to last candle" : "first entry to last exit");
     out += "</tr>\n";
   }

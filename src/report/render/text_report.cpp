@@ -195,7 +195,7 @@ void appendWindows(std::string& out, const ReportModel& m) {
     }
     out += fmt::format("  {:<4} {} to {}  {:>12}  {}\n", intervalLabel(i),
                        utcMinuteText(span->firstMs), utcMinuteText(span->lastMs),
-                       durationText(span->lastMs - span->firstMs),
+                       durationText(span->firstMs, span->lastMs),
                        w.candles ? "first open to last close" : "first entry to last exit");
   }
 }

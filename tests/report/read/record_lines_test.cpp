@@ -182,6 +182,16 @@ TEST(TradeLine, NamesWhyALineIsNotATrade) {
        "\"entry_price\" is null, not a number"},
       {replaced(R"("entry_time":1700000000000)", R"("entry_time":1.7e12)"),
        "\"entry_time\" is not an integer"},
+      {replaced(R"("entry_time":1700000000000)", R"("entry_time":-9223372036854775808)"),
+       "entry_time -9223372036854775808 or exit_time 1700000720000 is not a time from 1970 to "
+       "9999"},
+      {replaced(R"("exit_time":1700000720000)", R"("exit_time":9223372036854775807)"),
+       "entry_time 1700000000000 or exit_time 9223372036854775807 is not a time from 1970 to "
+       "9999"},
+      {replaced(R"("exit_time":1700000720000)", R"("exit_time":253402300800000)"),
+       "entry_time 1700000000000 or exit_time 253402300800000 is not a time from 1970 to 9999"},
+      {replaced(R"("exit_time":1700000720000)", R"("exit_time":1699999999999)"),
+       "exit_time 1699999999999 is before entry_time 1700000000000"},
       {replaced(R"("threshold":0.25)", R"("threshold":0)"), "threshold 0 is not in the grid"},
       {replaced(R"("interval":"15m")", R"("interval":"")"), "unknown interval \"\""},
       // A row is not a trade.
