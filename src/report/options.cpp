@@ -219,8 +219,14 @@ take-profit levels and the change of the notional with the price are not modelle
 
 Profit factor is gross gains / gross losses of the trades' realized ROI: "inf" when there are
 gains but no losses, "-" when there are neither. Expectancy is the mean realized ROI per trade.
-The interval of the mean trade is Student's t interval, 95%, of the trades' ROI net of fees; a
-result whose interval includes 0 (or that has fewer than 2 trades) is marked with *.
+The interval of the mean trade is a 95% t interval of the trades' ROI net of fees, clustered by
+exit day (UTC): trades closing on one day count as one piece of evidence, with one degree of
+freedom less than the exit days. A result whose interval includes 0, or that has none (fewer
+than 2 exit days, or no spread), is marked with *. "How sure" lists per ranked result its exit
+days, its end_of_window exits (closed only because the data ended), the one-sided p-value of a
+net mean trade above 0 from the same clustered t statistic, and + for the results that survive
+the Benjamini-Hochberg control of false discoveries at 5% among the ranked results, with how
+many would clear the interval by chance alone (2.5% of the tests).
 
 Results: combinations of one strategy and interval whose rows are identical at neighbouring
 thresholds are shown once, with the range of thresholds (0.05-0.15).

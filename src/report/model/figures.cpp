@@ -2,6 +2,7 @@
 // distribution. Totals are rounded once, after summing, with the sweep's rounding.
 #include "report/model/figures.hpp"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <limits>
@@ -74,9 +75,97 @@ std::optional<MeanInterval> meanInterval(std::span<const double> values) {
   return MeanInterval{mean - half, mean + half};
 }
 
-void ComboTrades::add(double roi, std::int64_t holdBars) {
+namespace {
+
+// The continued fraction of the regularized incomplete beta function (modified Lentz), for
+// x < (a + 1) / (a + b + 2).
+double betaFraction(double a, double b, double x) {
+  constexpr double kTiny = 1e-300;
+  double c = 1;
+  double d = 1 - (a + b) * x / (a + 1);
+  if (std::fabs(d) < kTiny) d = kTiny;
+  d = 1 / d;
+  double h = d;
+  for (int m = 1; m <= 300; ++m) {
+    const double m2 = 2.0 * m;
+    double aa = m * (b - m) * x / ((a + m2 - 1) * (a + m2));
+    d = 1 + aa * d;
+    if (std::fabs(d) < kTiny) d = kTiny;
+    c = 1 + aa / c;
+    if (std::fabs(c) < kTiny) c = kTiny;
+    d = 1 / d;
+    h *= d * c;
+    aa = -(a + m) * (a + b + m) * x / ((a + m2) * (a + m2 + 1));
+    d = 1 + aa * d;
+    if (std::fabs(d) < kTiny) d = kTiny;
+    c = 1 + aa / c;
+    if (std::fabs(c) < kTiny) c = kTiny;
+    d = 1 / d;
+    const double step = d * c;
+    h *= step;
+    if (std::fabs(step - 1) < 1e-15) break;
+  }
+  return h;
+}
+
+// The regularized incomplete beta function I_x(a, b).
+double incompleteBeta(double a, double b, double x) {
+  if (x <= 0) return 0;
+  if (x >= 1) return 1;
+  const double front = std::exp(std::lgamma(a + b) - std::lgamma(a) - std::lgamma(b) +
+                                a * std::log(x) + b * std::log1p(-x));
+  if (x < (a + 1) / (a + b + 2)) return front * betaFraction(a, b, x) / a;
+  return 1 - front * betaFraction(b, a, 1 - x) / b;
+}
+
+}  // namespace
+
+double tUpperTail(double t, std::int64_t df) {
+  const double v = static_cast<double>(df);
+  const double tail = 0.5 * incompleteBeta(v / 2, 0.5, v / (v + t * t));
+  return t >= 0 ? tail : 1 - tail;
+}
+
+std::optional<ClusteredMean> clusteredMean(std::span<const double> values,
+                                           std::span<const std::int64_t> clusters) {
+  if (values.size() < 2 || clusters.size() != values.size()) return std::nullopt;
+  const double n = static_cast<double>(values.size());
+  double sum = 0;
+  for (double v : values) sum += v;
+  const double mean = sum / n;
+  std::vector<std::pair<std::int64_t, double>> byCluster;
+  byCluster.reserve(values.size());
+  for (std::size_t i = 0; i < values.size(); ++i) byCluster.emplace_back(clusters[i], values[i]);
+  std::stable_sort(byCluster.begin(), byCluster.end(),
+                   [](const auto& a, const auto& b) { return a.first < b.first; });
+  std::int64_t groups = 0;
+  double squares = 0;
+  for (std::size_t i = 0; i < byCluster.size();) {
+    double residual = 0;
+    std::size_t j = i;
+    for (; j < byCluster.size() && byCluster[j].first == byCluster[i].first; ++j)
+      residual += byCluster[j].second - mean;
+    squares += residual * residual;
+    ++groups;
+    i = j;
+  }
+  if (groups < 2) return std::nullopt;
+  const double g = static_cast<double>(groups);
+  const double se = std::sqrt(g / (g - 1) * squares) / n;
+  if (!(se > 0) || !std::isfinite(se)) return std::nullopt;
+  const double half = tQuantile975(groups - 1) * se;
+  return ClusteredMean{MeanInterval{mean - half, mean + half}, tUpperTail(mean / se, groups - 1),
+                       groups};
+}
+
+void ComboTrades::add(double roi, std::int64_t holdBars, bool endOfData) {
   ++trades;
   roiSum += roi;
+  if (endOfData) {
+    ++endOfWindow;
+  } else {
+    realRoiSum += roi;
+  }
   if (roi > 0) grossGain += roi;
   if (roi < 0) grossLoss -= roi;
   holdBarsSum += holdBars;
@@ -105,7 +194,8 @@ ComboFigures comboFigures(ComboId id, const ComboRows& rows, double feeRoi) {
 }
 
 ComboTradeFigures comboTradeFigures(const ComboTrades& trades, double feeRoi,
-                                    std::span<const double> rois) {
+                                    std::span<const double> rois,
+                                    std::span<const std::int64_t> days) {
   ComboTradeFigures f;
   f.trades = trades.trades;
   if (trades.grossLoss > 0) {
@@ -120,10 +210,40 @@ ComboTradeFigures comboTradeFigures(const ComboTrades& trades, double feeRoi,
     f.avgHoldBars = static_cast<double>(trades.holdBarsSum) / n;
     f.netExpectancy = *f.expectancy - feeRoi;
   }
-  if (auto interval = meanInterval(rois)) {
-    f.netInterval = MeanInterval{interval->low - feeRoi, interval->high - feeRoi};
+  f.endOfWindow = trades.endOfWindow;
+  if (trades.trades > trades.endOfWindow) {
+    f.netExpectancyReal =
+        trades.realRoiSum / static_cast<double>(trades.trades - trades.endOfWindow) - feeRoi;
+  }
+  std::vector<std::int64_t> distinct(days.begin(), days.end());
+  std::sort(distinct.begin(), distinct.end());
+  f.exitDays = std::unique(distinct.begin(), distinct.end()) - distinct.begin();
+  if (rois.empty()) return f;
+  // The test is of the net mean: the fee shifts every value alike.
+  std::vector<double> net(rois.begin(), rois.end());
+  for (double& v : net) v -= feeRoi;
+  if (auto clustered = clusteredMean(net, days)) {
+    f.netInterval = clustered->interval;
+    f.pValue = clustered->pValue;
   }
   return f;
+}
+
+void markDiscoveries(std::span<const ResultLine> results,
+                     std::array<ComboTradeFigures, kComboCount>& figures) {
+  constexpr double kRate = 0.05;
+  std::vector<std::pair<double, int>> tests;
+  for (const ResultLine& r : results)
+    tests.emplace_back(figures[static_cast<std::size_t>(r.combo)].pValue, r.combo);
+  std::stable_sort(tests.begin(), tests.end(),
+                   [](const auto& a, const auto& b) { return a.first < b.first; });
+  const double m = static_cast<double>(tests.size());
+  std::size_t passing = 0;
+  for (std::size_t k = 0; k < tests.size(); ++k) {
+    if (tests[k].first <= static_cast<double>(k + 1) / m * kRate) passing = k + 1;
+  }
+  for (std::size_t k = 0; k < passing; ++k)
+    figures[static_cast<std::size_t>(tests[k].second)].discovery = true;
 }
 
 std::string thresholdRangeText(const ResultLine& r) {

@@ -63,6 +63,28 @@ double tQuantile975(std::int64_t df);
 // the sample standard deviation; none below two values.
 std::optional<MeanInterval> meanInterval(std::span<const double> values);
 
+// P(T > t) for Student's t distribution with `df` degrees of freedom (df >= 1).
+double tUpperTail(double t, std::int64_t df);
+
+// The mean of `values` with the interval and test of a mean whose values come in clusters that
+// may move together (trades closed on the same day): the cluster-robust standard error
+//   se = sqrt(G / (G - 1) x sum over clusters of (sum of (value - mean))^2) / n
+// with G clusters, the interval mean +- t(0.975, G - 1) x se, and the one-sided p-value of
+// mean > 0, P(T > mean / se) with G - 1 degrees of freedom. When every cluster holds one value
+// this is Student's t interval. None below two clusters, or when se is 0 (no spread).
+struct ClusteredMean {
+  MeanInterval interval;
+  double pValue = 1;
+  std::int64_t clusters = 0;
+};
+std::optional<ClusteredMean> clusteredMean(std::span<const double> values,
+                                           std::span<const std::int64_t> clusters);
+
+// The UTC day of an epoch millisecond time, as days since 1970-01-01.
+inline std::int64_t utcDay(std::int64_t ms) {
+  return ms / 86400000 - (ms % 86400000 < 0 ? 1 : 0);
+}
+
 struct ComboTradeFigures {
   std::int64_t trades = 0;
   // Gross gains / gross losses of the trades' realized ROI; +infinity with gains and no
@@ -72,8 +94,19 @@ struct ComboTradeFigures {
   std::optional<double> avgHoldBars;  // mean holding time in bars
   double netRoi = 0;                  // realized ROI less the fees of every round trip, 2 decimals
   std::optional<double> netExpectancy;  // expectancy less one round trip's fees
-  // The 95 % interval of the mean trade ROI net of fees; none below two trades.
+  // The 95 % interval of the mean trade ROI net of fees, clustered by exit day; none below two
+  // exit days or without spread.
   std::optional<MeanInterval> netInterval;
+  std::int64_t exitDays = 0;  // distinct UTC days the trades closed on
+  // The one-sided p-value of a net mean trade above 0 (clustered by exit day); 1 without an
+  // interval.
+  double pValue = 1;
+  // Survives the Benjamini-Hochberg control of false discoveries at 5 % among the ranked results.
+  bool discovery = false;
+  std::int64_t endOfWindow = 0;  // trades closed because the data ended
+  // The mean ROI of the trades that closed for a reason of their own (not end_of_window), net of
+  // fees; none without such a trade.
+  std::optional<double> netExpectancyReal;
 
   // Whether the mean could be luck: the interval includes 0, or there is none.
   bool mayBeLuck() const { return !netInterval || netInterval->includesZero(); }
@@ -86,14 +119,18 @@ struct ComboTrades {
   double grossGain = 0;  // sum of the positive realized ROIs
   double grossLoss = 0;  // sum of the negative realized ROIs, as a positive number
   std::int64_t holdBarsSum = 0;
+  std::int64_t endOfWindow = 0;  // trades closed because the data ended
+  double realRoiSum = 0;         // realized ROI of the other trades
 
-  void add(double roi, std::int64_t holdBars);
+  void add(double roi, std::int64_t holdBars, bool endOfData = false);
 };
 
 ComboFigures comboFigures(ComboId id, const ComboRows& rows, double feeRoi);
-// `rois` are the combination's trade ROIs (gross), for the interval.
+// `rois` are the combination's trade ROIs (gross) and `days` the UTC day each closed on, for the
+// interval.
 ComboTradeFigures comboTradeFigures(const ComboTrades& trades, double feeRoi,
-                                    std::span<const double> rois = {});
+                                    std::span<const double> rois = {},
+                                    std::span<const std::int64_t> days = {});
 
 // One result: the combinations of one strategy and interval at neighbouring thresholds whose
 // rows are identical, shown once with the range of thresholds.
@@ -103,6 +140,11 @@ struct ResultLine {
 
   bool operator==(const ResultLine&) const = default;
 };
+
+// Marks the discoveries among `results` (their first combination's figures): the
+// Benjamini-Hochberg step-up at a false discovery rate of 5 % over their p-values.
+void markDiscoveries(std::span<const ResultLine> results,
+                     std::array<ComboTradeFigures, kComboCount>& figures);
 
 // The text of a result's thresholds: "0.05", or "0.05-0.15" for a range.
 std::string thresholdRangeText(const ResultLine& r);

@@ -66,6 +66,14 @@ void rankResults(ReportModel& m, const RowAggregator& rows, const KeptRows& kept
     auto& slot = m.bestPerInterval[static_cast<std::size_t>(comboAt(r.combo).interval)];
     if (!slot) slot = r;
   }
+  if (!m.hasTrades) return;
+  markDiscoveries(m.ranked, m.comboTrades);
+  for (const ResultLine& r : m.ranked) {
+    const ComboTradeFigures& t = m.comboTrades[static_cast<std::size_t>(r.combo)];
+    ++m.testedResults;
+    if (t.netInterval && t.netInterval->low > 0) ++m.clearingResults;
+    if (t.discovery) ++m.discoveries;
+  }
 }
 
 std::optional<SymbolTable> symbolTable(const ReportModel& m, const RowAggregator& rows,

@@ -47,16 +47,20 @@ std::vector<bool> addTrades(ReportModel& m, const TradeAggregator& trades,
 
   std::array<StrategyTally, kStrategyCount> tallies{};
   std::vector<double> rois;
+  std::vector<std::int64_t> days;
+  constexpr auto kEndOfData = static_cast<std::uint8_t>(Exit::EndOfWindow);
   for (int c = 0; c < kComboCount; ++c) {
     const ComboId id = comboAt(c);
     ComboTrades sums;
     rois.clear();
+    days.clear();
     IntervalWindow& window = m.windows[static_cast<std::size_t>(id.interval)];
     for (std::size_t k : keysOf[static_cast<std::size_t>(c)]) {
       const KeyTrades& key = keys[k];
       for (const TradePoint& t : key.points) {
-        sums.add(t.roi, t.holdBars);
+        sums.add(t.roi, t.holdBars, t.exitReason == kEndOfData);
         rois.push_back(t.roi);
+        days.push_back(utcDay(t.exitTime));
         tallies[static_cast<std::size_t>(id.strategy)].add(t);
       }
       if (!window.trades) window.trades = TimeSpan{key.firstEntry, key.lastExit};
@@ -64,7 +68,7 @@ std::vector<bool> addTrades(ReportModel& m, const TradeAggregator& trades,
       window.trades->lastMs = std::max(window.trades->lastMs, key.lastExit);
     }
     const auto at = static_cast<std::size_t>(c);
-    m.comboTrades[at] = comboTradeFigures(sums, m.feeRoi, rois);
+    m.comboTrades[at] = comboTradeFigures(sums, m.feeRoi, rois, days);
     m.tradeLines += sums.trades;
     if (sums.trades != rowTrades[at]) ++m.tradeCountMismatches;
   }

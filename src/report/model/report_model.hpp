@@ -20,6 +20,8 @@ inline constexpr double kDefaultFeePct = 0.05;
 // Results whose cumulative ROI is drawn, and the points each curve keeps at most.
 inline constexpr std::size_t kCurveCount = 5;
 inline constexpr std::size_t kCurvePoints = 400;
+// The share of results without an edge whose 95 % interval still lies wholly above 0.
+inline constexpr double kChanceShare = 0.025;
 
 struct ModelSettings {
   double feePct = kDefaultFeePct;  // per side, percent of the notional
@@ -123,9 +125,16 @@ struct ReportModel {
   std::vector<ResultLine> tooFew;    // results with 1 to minTrades - 1 trades, in rank order
   std::vector<ResultLine> noTrades;  // results with rows but no trade, in grid order
   std::array<std::optional<ResultLine>, kIntervalCount> bestPerInterval;  // of the ranked
-  std::vector<FailureGroup> failures;                                     // by falling count
-  std::vector<RunTotals> runs;  // in order of first appearance
-  RunTotals overall;            // the rows that count
+  // With trade files, the test of each ranked result's net mean trade: how many were tested (all
+  // ranked results), how many have an interval above 0, and how many survive the false
+  // discovery control. If no result had an edge, about kChanceShare of the tested would still
+  // have an interval above 0.
+  std::int64_t testedResults = 0;
+  std::int64_t clearingResults = 0;
+  std::int64_t discoveries = 0;
+  std::vector<FailureGroup> failures;  // by falling count
+  std::vector<RunTotals> runs;         // in order of first appearance
+  RunTotals overall;                   // the rows that count
 
   std::vector<std::string> symbolNames;  // every symbol with a row that counts, in byte order
   std::array<IntervalWindow, kIntervalCount> windows;

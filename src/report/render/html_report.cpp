@@ -217,10 +217,27 @@ std::string renderHtml(const ReportModel& m) {
   if (m.hasTrades) {
     out +=
         " Profit factor is gross gains / gross losses; inf means no losing trade. The 95% CI is "
-        "Student's t interval of the mean trade net of fees; * marks one that includes 0 (or "
-        "fewer than 2 trades): the result may be luck.";
+        "the interval of the mean trade net of fees, clustered by exit day (trades closing on "
+        "the same UTC day count as one piece of evidence; Student's t with one degree of freedom "
+        "less than the exit days); * marks one that includes 0, or none (fewer than 2 exit days, "
+        "or no spread): the result may be luck. End-of-data exits closed only because the data "
+        "ended. p is the one-sided p-value of a net mean trade above 0 from the same clustered "
+        "t statistic; + marks the results that survive the Benjamini-Hochberg control of false "
+        "discoveries at 5 % among the ranked results.";
   }
   out += "</p>\n";
+  if (m.hasTrades && m.testedResults > 0) {
+    out += "<p class=\"meta\">";
+    appendHtml(
+        out,
+        fmt::format("Of {} ranked, {} an interval wholly above 0; with no "
+                    "edge anywhere about {} would by chance alone ({} tests x 2.5 %). {} the "
+                    "false discovery control.",
+                    counted(m.testedResults, "result"), plural(m.clearingResults, "has", "have"),
+                    fixed(static_cast<double>(m.testedResults) * kChanceShare, 1), m.testedResults,
+                    plural(m.discoveries, "survives", "survive")));
+    out += "</p>\n";
+  }
   appendLeaderboardTable(out, m);
   out += "</section>\n";
 

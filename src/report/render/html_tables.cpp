@@ -106,6 +106,38 @@ void appendResultTable(std::string& out, const ReportModel& m, const std::vector
   out += "</tbody></table></div>\n";
 }
 
+// How sure each ranked result is: its exit days, exits at the end of the data, its p-value and
+// whether it survives the false discovery control.
+void appendUncertaintyTable(std::string& out, const ReportModel& m) {
+  out += "<div class=\"scroll\"><table class=\"how-sure\"><thead><tr>";
+  th(out, "#", true);
+  th(out, "strategy");
+  th(out, "int.");
+  th(out, "threshold", true);
+  for (std::string_view h : {"trades", "95% CI of net / trade", "exit days", "end-of-data exits",
+                             "net / trade without them", "p (one-sided)", "FDR 5 %"}) {
+    th(out, h, true);
+  }
+  out += "</tr></thead><tbody>\n";
+  for (std::size_t rank = 0; rank < m.ranked.size(); ++rank) {
+    const ComboTradeFigures& t = m.comboTrades[static_cast<std::size_t>(m.ranked[rank].combo)];
+    out += t.mayBeLuck() ? "<tr class=\"luck\">" : "<tr>";
+    num(out, static_cast<std::int64_t>(rank + 1));
+    resultCells(out, m.ranked[rank]);
+    num(out, t.trades);
+    num(out, intervalText(t) + (t.mayBeLuck() ? " *" : ""));
+    num(out, t.exitDays);
+    num(out, fmt::format("{} ({})", t.endOfWindow, share(t.endOfWindow, t.trades)));
+    num(out, fixed(t.netExpectancyReal));
+    num(out, !t.netInterval      ? std::string("-")
+             : t.pValue < 0.0001 ? std::string("<0.0001")
+                                 : fixed(t.pValue, 4));
+    num(out, t.discovery ? "+" : "");
+    out += "</tr>\n";
+  }
+  out += "</tbody></table></div>\n";
+}
+
 }  // namespace
 
 void appendLeaderboardTable(std::string& out, const ReportModel& m) {
@@ -113,6 +145,10 @@ void appendLeaderboardTable(std::string& out, const ReportModel& m) {
     out += fmt::format("<p>No result with at least {}.</p>\n", counted(m.minTrades, "trade"));
   } else {
     appendResultTable(out, m, m.ranked, "leaderboard");
+    if (m.hasTrades) {
+      out += "<h3>How sure: each ranked result tested for a net mean trade above 0</h3>\n";
+      appendUncertaintyTable(out, m);
+    }
   }
   if (!m.tooFew.empty()) {
     out += fmt::format(

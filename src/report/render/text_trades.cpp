@@ -64,8 +64,9 @@ void appendTradeFigures(std::string& out, const ReportModel& m,
     appendTradeFigureRows(out, m, tooFew);
   }
   out +=
-      "  * the 95% interval of the mean trade net of fees (Student's t) includes 0, or there are\n"
-      "    fewer than 2 trades: the result may be luck.\n";
+      "  * the 95% interval of the mean trade net of fees includes 0, or there is none (fewer\n"
+      "    than 2 exit days, or no spread): the result may be luck. The interval is clustered by\n"
+      "    exit day: trades that close on the same UTC day count as one piece of evidence.\n";
   if (m.tradeCountMismatches > 0) {
     out += fmt::format(
         "  Note: for {} the trade files hold another number of trades than the rows count;\n"
@@ -73,6 +74,47 @@ void appendTradeFigures(std::string& out, const ReportModel& m,
         m.tradeCountMismatches == 1 ? std::string("1 combination")
                                     : fmt::format("{} combinations", m.tradeCountMismatches));
   }
+}
+
+std::string pValueText(const ComboTradeFigures& f) {
+  if (!f.netInterval) return "-";
+  if (f.pValue < 0.0001) return "<0.0001";
+  return fixed(f.pValue, 4);
+}
+
+// How sure each shown ranked result is: exit days behind its interval, exits at the end of the
+// data, its p-value and whether it survives the false discovery control; then the count the
+// tests would clear by chance alone.
+void appendUncertainty(std::string& out, const ReportModel& m,
+                       const std::vector<ResultLine>& ranked) {
+  if (ranked.empty()) return;
+  out += "\nHow sure: the ranked results above tested for a net mean trade above 0\n";
+  constexpr auto kRow = "{:>3} {:<18} {:<3} {:<9} {:>6} {:>9} {:>13} {:>10} {:>9} {:>3}\n";
+  out += fmt::format(kRow, "#", "strategy", "int", "thr", "trades", "exit days", "end-of-data", "p",
+                     "eod-free", "FDR");
+  for (std::size_t rank = 0; rank < ranked.size(); ++rank) {
+    const ComboTradeFigures& f = m.comboTrades[static_cast<std::size_t>(ranked[rank].combo)];
+    const ComboId id = comboAt(ranked[rank].combo);
+    std::string line =
+        fmt::format(kRow, rank + 1, strategyName(id.strategy), intervalLabel(id.interval),
+                    thresholdRangeText(ranked[rank]), f.trades, f.exitDays,
+                    fmt::format("{} {}", f.endOfWindow, share(f.endOfWindow, f.trades)),
+                    pValueText(f), fixed(f.netExpectancyReal), f.discovery ? "+" : "");
+    while (line.size() > 1 && line[line.size() - 2] == ' ') line.erase(line.size() - 2, 1);
+    out += line;
+  }
+  out += fmt::format(
+      "  Of {} ranked, {} an interval wholly above 0; with no edge anywhere about {} would\n"
+      "  by chance alone ({} tests x 2.5%). {} the Benjamini-Hochberg control of false\n"
+      "  discoveries at 5% (+ above).\n",
+      counted(m.testedResults, "result"), plural(m.clearingResults, "has", "have"),
+      fixed(static_cast<double>(m.testedResults) * kChanceShare, 1), m.testedResults,
+      plural(m.discoveries, "survives", "survive"));
+  out +=
+      "  p: one-sided p-value of the net mean trade above 0, from the t statistic clustered by\n"
+      "  exit day (G - 1 degrees of freedom for G exit days). end-of-data: trades closed only\n"
+      "  because the data ended (end_of_window), and their share; their ROI is an open position\n"
+      "  marked at the last close. eod-free: the net mean trade of the other trades.\n";
 }
 
 void appendExitReasons(std::string& out, const ReportModel& m) {
@@ -129,6 +171,7 @@ void appendTradeSections(std::string& out, const ReportModel& m,
                          const std::vector<ResultLine>& ranked,
                          const std::vector<ResultLine>& tooFew) {
   appendTradeFigures(out, m, ranked, tooFew);
+  appendUncertainty(out, m, ranked);
   if (m.tradeLines == 0) {
     out += "\nExit reasons, take-profit levels, holding times: no trades\n";
     return;

@@ -28,6 +28,17 @@ bool hasLine(const std::string& text, const std::string& line) {
   return false;
 }
 
+// The hand-made trades, each moved to a day of its own: then the interval clustered by exit day
+// is Student's t interval of the trades.
+std::string tradesOnDaysOfTheirOwn() {
+  std::vector<Trade> trades = testing::handMadeTradeRecords();
+  for (std::size_t i = 0; i < trades.size(); ++i) {
+    trades[i].EntryTime += static_cast<std::int64_t>(i) * 86400000;
+    trades[i].ExitTime += static_cast<std::int64_t>(i) * 86400000;
+  }
+  return testing::lines(trades);
+}
+
 class TextReport : public ::testing::Test {
  protected:
   // The hand-made sweep has few trades: two trades are enough to be ranked here.
@@ -106,7 +117,8 @@ TEST_F(TextReport, RankOrders) {
     std::string title;
     std::string first;  // the first result's strategy and interval
   };
-  // Per trade net: 0.54 and -0.5; lower bounds -3.27 and -2.82.
+  // Per trade net: 0.54 and -0.5; lower bounds -3.27 and -2.82, with every trade on a day of its
+  // own. When every trade closes on one day, neither has an interval and they keep grid order.
   const Case cases[] = {
       {"gross", "by total realized ROI", "strategy1_baseline 1m"},
       {"net", "by total ROI net of fees", "strategy1_baseline 1m"},
@@ -114,6 +126,8 @@ TEST_F(TextReport, RankOrders) {
       {"lower", "by lower bound of the 95% interval of the net mean trade",
        "strategy1_refined  2h"},
   };
+  const std::string oneDay = tradesPath_;
+  tradesPath_ = dir_.write("spread.jsonl", tradesOnDaysOfTheirOwn());
   for (const Case& c : cases) {
     const ReportOutcome r = run({"--rank", c.rank});
     ASSERT_EQ(r.exitCode, 0) << r.err;
@@ -121,26 +135,30 @@ TEST_F(TextReport, RankOrders) {
         << r.out;
     EXPECT_NE(r.out.find("  1 " + c.first), std::string::npos) << c.rank << "\n" << r.out;
   }
+  tradesPath_ = oneDay;
+  const ReportOutcome lower = run({"--rank", "lower"});
+  EXPECT_NE(lower.out.find("  1 strategy1_baseline 1m"), std::string::npos) << lower.out;
 }
 
 TEST_F(TextReport, TopLimitsEveryTable) {
   struct Case {
     std::vector<std::string> flags;
     std::string title;
-    std::size_t rows;  // result lines in the leaderboard, too-few and trade-figure tables
+    // Result lines in the leaderboard, too-few, trade-figure and how-sure tables.
+    std::size_t rows;
   };
   const Case cases[] = {
-      {{}, "Leaderboard: all 2 results with at least 2 trades, by total ROI net of fees", 6},
+      {{}, "Leaderboard: all 2 results with at least 2 trades, by total ROI net of fees", 8},
       {{"--top", "1"},
        "Leaderboard: top 1 of 2 results with at least 2 trades, by total ROI net "
        "of fees",
-       4},
+       5},
       {{"-top", "0"},
        "Leaderboard: all 2 results with at least 2 trades, by total ROI net of fees",
-       6},
+       8},
       {{"--top=9"},
        "Leaderboard: all 2 results with at least 2 trades, by total ROI net of fees",
-       6},
+       8},
   };
   for (const Case& c : cases) {
     const ReportOutcome r = run(c.flags);
@@ -276,6 +294,8 @@ TEST_F(TextReport, PerSymbolTableOfTheBestOrANamedCombination) {
 }
 
 TEST_F(TextReport, TradeFiguresShowTheIntervalInfAndDash) {
+  const std::string oneDay = tradesPath_;
+  tradesPath_ = dir_.write("spread.jsonl", tradesOnDaysOfTheirOwn());
   const ReportOutcome r = run({});
   // Mean of 5.5, 5, 2, -2, -2, -2.25 is 1.0417, s = 3.6277, t(0.975, 5) = 2.5706: 1.0417 - 0.5
   // +- 3.8071. For 1, -1.25, -1.25, 1.5: s = 1.4577, t(0.975, 3) = 3.1824: -0.5 +- 2.3196.
@@ -304,6 +324,18 @@ TEST_F(TextReport, TradeFiguresShowTheIntervalInfAndDash) {
                       "  1 strategy1_baseline 1m  0.05           6    2.00     1.04      0.84      "
                       "[-2.97, 4.65]   4.3 *"))
       << fee.out;
+
+  // The same trades all closing on one day are one piece of evidence: no interval, luck marks.
+  tradesPath_ = oneDay;
+  const ReportOutcome sameDay = run({});
+  EXPECT_TRUE(hasLine(sameDay.out,
+                      "  1 strategy1_baseline 1m  0.05           6    2.00     1.04      0.54      "
+                      "            -   4.3 *"))
+      << sameDay.out;
+  EXPECT_TRUE(hasLine(sameDay.out,
+                      "  1 strategy1_baseline 1m  0.05           6         1       1 16.7%      "
+                      "    -      0.35"))
+      << sameDay.out;
 }
 
 TEST_F(TextReport, WithoutTradeFilesThereAreNoTradeSections) {
