@@ -140,7 +140,9 @@ TEST(ReportCli, HelpStatesTheFeeApproximation) {
     EXPECT_EQ(r.err, "");
     EXPECT_TRUE(
         r.out.starts_with("usage: fennick-report [--trades FILE]... [--html FILE] [--top N]"));
-    for (const char* text : {"(default 20)", "Student's t interval, 95%",
+    for (const char* text : {"(default 20)",
+                             "a 95% t interval of the trades' ROI net of fees, clustered by\nexit "
+                             "day",
                              "at most 5\nminutes apart and hold disjoint "
                              "symbols",
                              "Default: net with trade\n                 files, gross without",
