@@ -182,9 +182,11 @@ Summarises the files of one or more fennick sweeps. Each MAIN_FILE is a main out
 (fennick -out); several files, such as the shards of one sweep, are read as one.
 
   --trades FILE  a trade file (fennick -trades-out); may be given more than once. Adds profit
-                 factor, expectancy, the 95% interval of the mean trade, average holding bars
-                 and the cumulative ROI of the top results, and exit reasons, take-profit levels
-                 and holding times per strategy.
+                 factor, expectancy, the 95% interval of the mean trade, average holding bars,
+                 the uncertainty of each ranked result, its pooled book (equity, drawdown and
+                 its duration, positions open at once, time in market, daily Sharpe and
+                 Sortino), the book's equity of the top results, and exit reasons, take-profit
+                 levels and holding times per strategy.
   --html FILE    also write a self-contained HTML page (heatmaps, tables, charts; no network)
   --top N        rows of the terminal tables (default {}; 0 shows every row)
   --fee-pct P    trading fee in percent of the notional, per side (default {})

@@ -32,8 +32,8 @@ std::optional<SymbolTable> symbolTable(const ReportModel& m, const RowAggregator
                                        const RowsByCombo& byCombo,
                                        const std::optional<ComboId>& combo);
 
-// The cumulative ROI curves of the top ranked results, from the kept trades.
-std::vector<CumulativeCurve> cumulativeCurves(const ReportModel& m, const TradeAggregator& trades,
-                                              const std::vector<bool>& keptKeys);
+// The equity curves of the pooled books of the top ranked results, and every ranked result's
+// book figures, from the kept trades.
+void addBooks(ReportModel& m, const TradeAggregator& trades, const std::vector<bool>& keptKeys);
 
 }  // namespace fennick::report

@@ -90,35 +90,43 @@ std::vector<bool> addTrades(ReportModel& m, const TradeAggregator& trades,
   return keep;
 }
 
-std::vector<CumulativeCurve> cumulativeCurves(const ReportModel& m, const TradeAggregator& trades,
-                                              const std::vector<bool>& keptKeys) {
+void addBooks(ReportModel& m, const TradeAggregator& trades, const std::vector<bool>& keptKeys) {
   const double fee = m.rank == RankBy::kGross ? 0 : m.feeRoi;
-  std::vector<CumulativeCurve> curves;
-  for (const ResultLine& result : m.ranked) {
-    if (curves.size() >= kCurveCount) break;
-    std::vector<CurvePoint> points;
-    for (std::size_t k = 0; k < trades.keys().size(); ++k) {
-      const KeyTrades& key = trades.keys()[k];
-      if (!keptKeys[k] || key.combo != result.combo) continue;
-      for (const TradePoint& t : key.points) points.push_back(CurvePoint{t.exitTime, t.roi - fee});
-    }
-    if (points.empty()) continue;
-    std::stable_sort(points.begin(), points.end(),
-                     [](const CurvePoint& a, const CurvePoint& b) { return a.timeMs < b.timeMs; });
-    double sum = 0;
-    for (CurvePoint& p : points) {
-      sum += p.roi;
-      p.roi = sum;
-    }
-    CumulativeCurve curve{result, static_cast<std::int64_t>(points.size()), {}};
-    // Evenly spaced points when there are too many, always with the last.
-    const std::size_t n = points.size();
-    const std::size_t step = (n + kCurvePoints - 1) / kCurvePoints;
-    for (std::size_t i = 0; i < n; i += step) curve.points.push_back(points[i]);
-    if ((n - 1) % step != 0) curve.points.push_back(points.back());
-    curves.push_back(std::move(curve));
+  std::array<std::vector<std::size_t>, kComboCount> keysOf;
+  for (std::size_t k = 0; k < trades.keys().size(); ++k) {
+    if (keptKeys[k]) keysOf[static_cast<std::size_t>(trades.keys()[k].combo)].push_back(k);
   }
-  return curves;
+  std::vector<BookTrade> book;
+  for (const ResultLine& result : m.ranked) {
+    const auto at = static_cast<std::size_t>(result.combo);
+    const ComboId id = comboAt(result.combo);
+    const std::int64_t bar = kIntervals[static_cast<std::size_t>(id.interval)].ms;
+    book.clear();
+    for (std::size_t k : keysOf[at]) {
+      for (const TradePoint& t : trades.keys()[k].points)
+        book.push_back(BookTrade{t.exitTime - t.holdBars * bar, t.exitTime, t.roi - fee});
+    }
+    if (book.empty()) continue;
+    const IntervalWindow& w = m.windows[static_cast<std::size_t>(id.interval)];
+    const auto& span = w.candles ? w.candles : w.trades;
+    const std::int64_t from = span ? span->firstMs : book.front().entryMs;
+    const std::int64_t to = span ? span->lastMs : book.front().exitMs;
+    const double slices = static_cast<double>(m.combos[at].rows);
+    m.books[at] = pooledBook(book, m.combos[at].rows, from, to);
+    if (m.curves.size() >= kCurveCount) continue;
+
+    // The book's equity by exit time (pooledBook left the trades in exit order).
+    CumulativeCurve curve{result, static_cast<std::int64_t>(book.size()), {}};
+    const std::size_t n = book.size();
+    // Evenly spaced points when there are too many, always with the last.
+    const std::size_t step = (n + kCurvePoints - 1) / kCurvePoints;
+    double equity = 0;
+    for (std::size_t i = 0; i < n; ++i) {
+      equity += book[i].roi / slices;
+      if (i % step == 0 || i + 1 == n) curve.points.push_back(CurvePoint{book[i].exitMs, equity});
+    }
+    m.curves.push_back(std::move(curve));
+  }
 }
 
 }  // namespace fennick::report

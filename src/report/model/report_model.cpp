@@ -87,7 +87,7 @@ ReportModel buildModel(std::vector<FileStats> mainFiles, std::vector<FileStats> 
   if (trades) keptKeys = addTrades(m, *trades, rows, groups, kept, rowTrades);
   rankResults(m, rows, kept, byCombo);
   m.symbols = symbolTable(m, rows, byCombo, settings.combo);
-  if (trades) m.curves = cumulativeCurves(m, *trades, keptKeys);
+  if (trades) addBooks(m, *trades, keptKeys);
 
   m.badLineCount = bad.count();
   m.badLines = bad.kept();

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "report/model/capital_book.hpp"
 #include "report/model/figures.hpp"
 #include "report/read/input_pass.hpp"
 
@@ -100,7 +101,7 @@ struct SymbolTable {
 
 struct CurvePoint {
   std::int64_t timeMs = 0;  // exit time
-  double roi = 0;           // cumulative ROI of the trades closed so far
+  double roi = 0;           // the book's equity after the trades closed so far, percent
 };
 
 struct CumulativeCurve {
@@ -139,7 +140,10 @@ struct ReportModel {
   std::vector<std::string> symbolNames;  // every symbol with a row that counts, in byte order
   std::array<IntervalWindow, kIntervalCount> windows;
   std::optional<SymbolTable> symbols;
-  std::vector<CumulativeCurve> curves;  // of the top ranked results, with trade files
+  // The equity of the pooled book of the top ranked results, with trade files.
+  std::vector<CumulativeCurve> curves;
+  // With trade files, the pooled book of each ranked result (at its first combination).
+  std::array<std::optional<BookFigures>, kComboCount> books;
 
   // Rows (and failed downloads) read again for the same run, symbol and combination, and rows
   // of an older run replaced by a newer run's for the same symbol and combination; each counts

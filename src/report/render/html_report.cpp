@@ -1,6 +1,6 @@
 // Laying out the HTML page: head with the content security policy and styles, warnings, the
 // window per interval, the heatmaps, the tables, the per-symbol heatmap and, with trade files,
-// the cumulative ROI curves and the trade charts.
+// the equity curves of the pooled books and the trade charts.
 #include "report/render/html_report.hpp"
 
 #include <fmt/format.h>
@@ -168,10 +168,12 @@ void appendSymbols(std::string& out, const ReportModel& m) {
 
 void appendCurves(std::string& out, const ReportModel& m) {
   if (m.curves.empty()) return;
-  out += "<section id=\"cumulative\">\n<h2>Cumulative ROI of the top results</h2>\n";
+  out += "<section id=\"cumulative\">\n<h2>Equity of the pooled book of the top results</h2>\n";
   out += fmt::format(
-      "<p class=\"meta\">The {} ROI of every trade of the result, all symbols together, added "
-      "up by exit time.</p>\n",
+      "<p class=\"meta\">Each result as one book whose capital is split equally over its "
+      "symbols: every trade's {} ROI is booked at its exit time as a share of the whole book, "
+      "in percent of the capital. Steps, because the equity moves only when a trade closes; "
+      "open positions are not marked in between.</p>\n",
       m.rank == RankBy::kGross ? "realized" : "net");
   appendCumulativeChart(out, m);
   out += "</section>\n";

@@ -138,6 +138,39 @@ void appendUncertaintyTable(std::string& out, const ReportModel& m) {
   out += "</tbody></table></div>\n";
 }
 
+// The pooled book of each ranked result.
+void appendCapitalTable(std::string& out, const ReportModel& m) {
+  out += "<div class=\"scroll\"><table class=\"capital\"><thead><tr>";
+  th(out, "#", true);
+  th(out, "strategy");
+  th(out, "int.");
+  th(out, "threshold", true);
+  for (std::string_view h : {"book %", "max DD %", "DD lasted", "max open", "time in market",
+                             "days", "Sharpe", "Sortino"}) {
+    th(out, h, true);
+  }
+  out += "</tr></thead><tbody>\n";
+  for (std::size_t rank = 0; rank < m.ranked.size(); ++rank) {
+    const auto& book = m.books[static_cast<std::size_t>(m.ranked[rank].combo)];
+    if (!book) continue;
+    out += "<tr>";
+    num(out, static_cast<std::int64_t>(rank + 1));
+    resultCells(out, m.ranked[rank]);
+    num(out, fixed(book->finalPct), book->finalPct);
+    num(out, fixed(book->maxDrawdownPct));
+    num(out, book->maxDrawdownPct <= 0
+                 ? std::string("-")
+                 : durationText(book->drawdownMs) + (book->recovered ? "" : " (not regained)"));
+    num(out, book->maxOpen);
+    num(out, percent(book->timeInMarket));
+    num(out, book->days);
+    num(out, fixed(book->sharpe));
+    num(out, fixed(book->sortino));
+    out += "</tr>\n";
+  }
+  out += "</tbody></table></div>\n";
+}
+
 }  // namespace
 
 void appendLeaderboardTable(std::string& out, const ReportModel& m) {
@@ -148,6 +181,18 @@ void appendLeaderboardTable(std::string& out, const ReportModel& m) {
     if (m.hasTrades) {
       out += "<h3>How sure: each ranked result tested for a net mean trade above 0</h3>\n";
       appendUncertaintyTable(out, m);
+      out += fmt::format(
+          "<h3>Capital view: each ranked result's trades as one book</h3>\n<p class=\"meta\">The "
+          "capital is split equally over the result's symbols; each trade's {} ROI is booked at "
+          "its exit as a share of the book. Max DD is the largest fall of the book below its "
+          "running peak (from the capital itself), in percent of the capital, and DD lasted the "
+          "time until that peak was regained. Max open is the most positions open at once; time "
+          "in market the share of the window with one open. Sharpe and Sortino are the mean "
+          "daily return over its standard (downside) deviation times the square root of 365, "
+          "over every UTC day of the window; a few weeks is far too short for them to mean "
+          "much.</p>\n",
+          m.rank == RankBy::kGross ? "realized" : "net");
+      appendCapitalTable(out, m);
     }
   }
   if (!m.tooFew.empty()) {

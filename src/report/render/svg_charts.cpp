@@ -180,7 +180,7 @@ void appendCumulativeChart(std::string& out, const ReportModel& m) {
   auto yOf = [&](double v) { return kTop + (high - v) / (high - low) * kPlotHeight; };
   out += fmt::format(
       "<svg class=\"chart cumulative\" width=\"{}\" height=\"{}\" viewBox=\"0 0 {} {}\" "
-      "role=\"img\" aria-label=\"cumulative ROI by exit time\">\n",
+      "role=\"img\" aria-label=\"equity of the pooled book by exit time\">\n",
       width, height, width, height);
   for (double v : {low, 0.0, high}) {
     out += fmt::format(
@@ -195,12 +195,17 @@ void appendCumulativeChart(std::string& out, const ReportModel& m) {
       kLeft, height - 8, utcMinuteText(first), kLeft + kPlotWidth, height - 8, utcMinuteText(last));
   for (std::size_t i = 0; i < m.curves.size(); ++i) {
     const CumulativeCurve& c = m.curves[i];
-    std::string points = fmt::format("{:.1f},{:.1f}", xOf(c.points.front().timeMs), yOf(0));
-    for (const CurvePoint& p : c.points)
-      points += fmt::format(" {:.1f},{:.1f}", xOf(p.timeMs), yOf(p.roi));
+    // Steps: the equity changes only when a trade closes.
+    std::string points = fmt::format("{:.1f},{:.1f}", xOf(first), yOf(0));
+    double before = 0;
+    for (const CurvePoint& p : c.points) {
+      points += fmt::format(" {:.1f},{:.1f} {:.1f},{:.1f}", xOf(p.timeMs), yOf(before),
+                            xOf(p.timeMs), yOf(p.roi));
+      before = p.roi;
+    }
     const ComboId id = comboAt(c.result.combo);
     out += "<g><title>" +
-           html(fmt::format("{} {} {}\n{} trades, cumulative ROI {}", strategyName(id.strategy),
+           html(fmt::format("{} {} {}\n{} trades, book {} %", strategyName(id.strategy),
                             intervalLabel(id.interval), thresholdRangeText(c.result), c.trades,
                             fixed(c.points.back().roi))) +
            "</title>";
@@ -215,7 +220,7 @@ void appendCumulativeChart(std::string& out, const ReportModel& m) {
     const ComboId id = comboAt(c.result.combo);
     out += fmt::format(
         "<span><svg width=\"14\" height=\"4\"><rect width=\"14\" height=\"4\" "
-        "fill=\"{}\"/></svg> {}. {} {} {} ({} trades, {})</span> ",
+        "fill=\"{}\"/></svg> {}. {} {} {} ({} trades, {} %)</span> ",
         kColours[i], i + 1, html(strategyName(id.strategy)), html(intervalLabel(id.interval)),
         thresholdRangeText(c.result), c.trades, fixed(c.points.back().roi));
   }

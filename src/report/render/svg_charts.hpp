@@ -1,6 +1,6 @@
 // The trade charts of the HTML page as inline SVG: exit reasons per strategy (trades, with the
 // mean realized ROI in the labels), the holding-time distribution per strategy, and the
-// cumulative ROI of the top results.
+// equity of the pooled books of the top results.
 #pragma once
 
 #include <string>
@@ -16,7 +16,8 @@ void appendExitReasonChart(std::string& out, const ReportModel& model);
 // that strategy's trades so strategies with different trade counts compare.
 void appendHoldTimeChart(std::string& out, const ReportModel& model);
 
-// The cumulative ROI of the top results' trades by exit time, one line each, with a key; nothing
+// The equity of the top results' pooled books as steps at exit times, one line each, with a
+// key; nothing
 // without curves.
 void appendCumulativeChart(std::string& out, const ReportModel& model);
 

@@ -6,6 +6,7 @@
 
 #include "report/render/number_text.hpp"
 #include "report/render/text_report.hpp"
+#include "report/render/time_text.hpp"
 
 namespace fennick::report {
 
@@ -117,6 +118,44 @@ void appendUncertainty(std::string& out, const ReportModel& m,
       "  marked at the last close. eod-free: the net mean trade of the other trades.\n";
 }
 
+// How long the largest drawdown lasted: "-" without one, "+" when it was never regained.
+std::string lastedText(const BookFigures& b) {
+  if (b.maxDrawdownPct <= 0) return "-";
+  return durationText(b.drawdownMs) + (b.recovered ? "" : "+");
+}
+
+// The capital view of each shown ranked result: its pooled book.
+void appendCapitalView(std::string& out, const ReportModel& m,
+                       const std::vector<ResultLine>& ranked) {
+  if (ranked.empty()) return;
+  out +=
+      "\nCapital view: each ranked result's trades as one book, capital split over its symbols\n";
+  constexpr auto kRow =
+      "{:>3} {:<18} {:<3} {:<9} {:>7} {:>7} {:>11} {:>4} {:>6} {:>4} {:>6} {:>7}\n";
+  out += fmt::format(kRow, "#", "strategy", "int", "thr", "book%", "max DD", "DD lasted", "open",
+                     "in mkt", "days", "Sharpe", "Sortino");
+  for (std::size_t rank = 0; rank < ranked.size(); ++rank) {
+    const auto& book = m.books[static_cast<std::size_t>(ranked[rank].combo)];
+    const ComboId id = comboAt(ranked[rank].combo);
+    if (!book) continue;
+    out += fmt::format(kRow, rank + 1, strategyName(id.strategy), intervalLabel(id.interval),
+                       thresholdRangeText(ranked[rank]), fixed(book->finalPct),
+                       fixed(book->maxDrawdownPct), lastedText(*book), book->maxOpen,
+                       percent(book->timeInMarket).substr(0, 6), book->days, fixed(book->sharpe),
+                       fixed(book->sortino));
+  }
+  out += fmt::format(
+      "  book%: the book's gain over the window in percent of its capital, each trade's {} ROI\n"
+      "  booked at its exit as a share of the book (ROI / symbols). max DD: the largest fall of\n"
+      "  the book below its running peak (from the capital itself), percent of capital; DD\n"
+      "  lasted: from that peak until it was regained (+: not by the last exit). open: positions\n"
+      "  open at once, at most. in mkt: share of the window with a position open. Sharpe and\n"
+      "  Sortino: mean daily return over its standard (downside) deviation x sqrt(365), over\n"
+      "  every UTC day of the window (days without exits at 0); a few weeks is far too short for\n"
+      "  them to mean much.\n",
+      m.rank == RankBy::kGross ? "realized" : "net");
+}
+
 void appendExitReasons(std::string& out, const ReportModel& m) {
   out += "\nExit reasons by strategy: trades and mean realized ROI\n";
   appendStrategyHeader(out, "trades", "mean ROI");
@@ -172,6 +211,7 @@ void appendTradeSections(std::string& out, const ReportModel& m,
                          const std::vector<ResultLine>& tooFew) {
   appendTradeFigures(out, m, ranked, tooFew);
   appendUncertainty(out, m, ranked);
+  appendCapitalView(out, m, ranked);
   if (m.tradeLines == 0) {
     out += "\nExit reasons, take-profit levels, holding times: no trades\n";
     return;

@@ -121,8 +121,8 @@ TEST(HtmlPage, ShowsTheWindowTheSymbolsAndTheCurves) {
   EXPECT_NE(map.find("BTC-USDT-SWAP · 1m\nnet ROI 8.50 from 4 trades"), std::string::npos) << map;
   // One curve per ranked result with trades: two here.
   EXPECT_EQ(count(page, "<polyline class=\"curve\""), 2u);
-  EXPECT_NE(page.find("strategy1_baseline 1m 0.05\n6 trades, cumulative ROI 3.25"),
-            std::string::npos);
+  // The pooled book: net 3.25 over 3 symbols' slices is 1.08 % of the capital.
+  EXPECT_NE(page.find("strategy1_baseline 1m 0.05\n6 trades, book 1.08 %"), std::string::npos);
 }
 
 TEST(HtmlPage, EscapesEveryTextFromTheFiles) {

@@ -144,21 +144,21 @@ TEST_F(TextReport, TopLimitsEveryTable) {
   struct Case {
     std::vector<std::string> flags;
     std::string title;
-    // Result lines in the leaderboard, too-few, trade-figure and how-sure tables.
+    // Result lines in the leaderboard, too-few, trade-figure, how-sure and capital tables.
     std::size_t rows;
   };
   const Case cases[] = {
-      {{}, "Leaderboard: all 2 results with at least 2 trades, by total ROI net of fees", 8},
+      {{}, "Leaderboard: all 2 results with at least 2 trades, by total ROI net of fees", 10},
       {{"--top", "1"},
        "Leaderboard: top 1 of 2 results with at least 2 trades, by total ROI net "
        "of fees",
-       5},
+       6},
       {{"-top", "0"},
        "Leaderboard: all 2 results with at least 2 trades, by total ROI net of fees",
-       8},
+       10},
       {{"--top=9"},
        "Leaderboard: all 2 results with at least 2 trades, by total ROI net of fees",
-       8},
+       10},
   };
   for (const Case& c : cases) {
     const ReportOutcome r = run(c.flags);
