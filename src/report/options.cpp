@@ -200,9 +200,11 @@ Summarises the files of one or more fennick sweeps. Each MAIN_FILE is a main out
                  (strategy1_baseline/1h/0.2); default: the best result
   --snapshot DIR the snapshot the sweep was recorded into (fennick -snapshot-out) or replayed
                  from: each interval's window is then the first candle's open to the last
-                 candle's close, and the per-symbol table adds the market's own move over it
-                 (buy at the first candle's open, sell at the last candle's close, at leverage 5,
-                 no stop, no fees). A snapshot that does not match the rows is warned about.
+                 candle's close; the per-symbol table adds the market's own move over it, on
+                 the strategy's side (buy or sell at the first candle's open, close at the last
+                 candle's close, at leverage 5, no stop, no fees, liquidated at -100 once a low
+                 or high wipes out the margin), and the results are set against it. A snapshot
+                 that does not match the rows is warned about.
   --compare      compare two runs: OLD_FILE... -- NEW_FILE... (main files; a --trades flag
                  belongs to the side it is written in). Shows per combination and threshold
                  the ROI and rank in each, how many of OLD's positive top results (--top, at

@@ -79,10 +79,20 @@ struct SymbolCell {
   std::int64_t trades = 0;
   double roi = 0;     // the symbol's realized ROI
   double netRoi = 0;  // the same less the fees of its trades
-  // The market's own move over the window: buying at the first candle's open and selling at the
-  // last candle's close, at leverage 5, in the same ROI percent. It needs the candles of a
-  // snapshot (--snapshot); when present, the text and the page show it.
+  // The market's own move over the window at leverage 5, in the same ROI percent, on the side of
+  // the table's strategy: buying (selling) at the first candle's open and closing at the last
+  // candle's close, or -100 once a candle's low (high) reaches the price that wipes the margin.
+  // It needs the candles of a snapshot (--snapshot); when present, the text and the page show
+  // it.
   std::optional<double> marketRoi;
+};
+
+// Holding the market over an interval's window, averaged over the symbols with rows that the
+// snapshot has candles for: the ROI of each as SymbolCell::marketRoi, on one side.
+struct MarketHold {
+  std::int64_t symbols = 0;
+  double meanRoi = 0;
+  std::int64_t liquidated = 0;  // symbols whose position the market wiped out
 };
 
 struct SymbolLine {
@@ -166,6 +176,8 @@ struct ReportModel {
   std::vector<BadLine> badLines;  // the first few
 
   std::optional<SnapshotMismatch> snapshotMismatch;  // with --snapshot, when one is found
+  // With --snapshot: holding the market per interval, long [0] and short [1].
+  std::array<std::array<std::optional<MarketHold>, 2>, kIntervalCount> marketHold;
 };
 
 // `trades` is null when no trade file was given.

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "format/grid.hpp"
+#include "format/strategies.hpp"
 #include "format/vocabulary.hpp"
 #include "market/candle_series.hpp"
 #include "market/envelope_decode.hpp"
@@ -78,9 +79,28 @@ std::optional<SnapshotMismatch> mismatchOf(const ReportModel& model, const snaps
 
 }  // namespace
 
+std::optional<double> holdRoi(std::span<const Candle> candles, bool isShort) {
+  if (candles.empty()) return std::nullopt;
+  const double entry = candles.front().Open;
+  auto roiAt = [&](double price) {
+    return (isShort ? entry / price - 1 : price / entry - 1) * kLeverage * 100;
+  };
+  // The price whose ROI is -100: a fall (long) or rise (short) that eats the whole margin.
+  const double wipeFactor = 1 - 1.0 / kLeverage;
+  const double wipeLong = entry * wipeFactor;
+  const double wipeShort = entry / wipeFactor;
+  for (const Candle& c : candles) {
+    if (isShort ? c.High >= wipeShort : c.Low <= wipeLong) return -100.0;
+  }
+  return std::max(-100.0, roiAt(candles.back().Close));
+}
+
 Result<void> addSnapshotFigures(ReportModel& model, const std::string& dir) {
   auto snap = snapshot::Snapshot::open(dir);
   if (!snap) return std::unexpected(snap.error());
+  const bool tableShort =
+      model.symbols &&
+      kStrategies[static_cast<std::size_t>(model.symbols->combo.strategy)].side == Side::Short;
   std::vector<std::string> missing;
   std::optional<std::int64_t> lastOpen;
   // Each symbol's line found by a hashed look-up: a walk per symbol would make the whole
@@ -107,9 +127,24 @@ Result<void> addSnapshotFigures(ReportModel& model, const std::string& dir) {
       // The window ends when the last candle closes, one bar after it opens.
       widen(model.windows[at].candles, first.OpenTime, last.OpenTime + kIntervals[at].ms);
       if (!lastOpen || last.OpenTime > *lastOpen) lastOpen = last.OpenTime;
-      if (line) line->cells[at].marketRoi = (last.Close / first.Open - 1) * kLeverage * 100;
+      const auto longRoi = holdRoi(*candles, false);
+      const auto shortRoi = holdRoi(*candles, true);
+      for (int side = 0; side < 2; ++side) {
+        const double roi = side == 0 ? *longRoi : *shortRoi;
+        auto& hold = model.marketHold[at][static_cast<std::size_t>(side)];
+        if (!hold) hold = MarketHold{};
+        ++hold->symbols;
+        hold->meanRoi += roi;  // the sum until every symbol is read
+        if (roi <= -100) ++hold->liquidated;
+      }
+      if (line) line->cells[at].marketRoi = tableShort ? *shortRoi : *longRoi;
     }
     if (!found) missing.push_back(symbol);
+  }
+  for (auto& sides : model.marketHold) {
+    for (auto& hold : sides) {
+      if (hold) hold->meanRoi /= static_cast<double>(hold->symbols);
+    }
   }
   model.snapshotMismatch = mismatchOf(model, *snap, missing, lastOpen);
   return {};

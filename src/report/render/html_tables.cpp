@@ -8,6 +8,7 @@
 
 #include "base/display_text.hpp"
 #include "base/rounding.hpp"
+#include "format/strategies.hpp"
 #include "report/render/number_text.hpp"
 #include "report/render/time_text.hpp"
 
@@ -171,6 +172,42 @@ void appendCapitalTable(std::string& out, const ReportModel& m) {
   out += "</tbody></table></div>\n";
 }
 
+// Each ranked result against holding the market over its interval's window.
+void appendMarketTable(std::string& out, const ReportModel& m) {
+  const bool net = m.rank != RankBy::kGross;
+  out += fmt::format(
+      "<h3>Against holding the market</h3>\n<p class=\"meta\">The result's mean {} ROI per "
+      "symbol next to holding its symbols over the interval's window at leverage 5 on the "
+      "strategy's side (long: buy at the first candle's open and sell at the last close; short "
+      "the other way), in ROI percent of the margin, -100 once a candle's low (high, short) "
+      "reaches the price that wipes the margin; no stop and no fees on the hold side. Margin is "
+      "the difference.</p>\n",
+      net ? "net" : "realized");
+  out += "<div class=\"scroll\"><table class=\"market\"><thead><tr>";
+  th(out, "#", true);
+  th(out, "strategy");
+  th(out, "int.");
+  th(out, "threshold", true);
+  for (std::string_view h : {"ROI / symbol", "hold", "liquidated", "margin"}) th(out, h, true);
+  out += "</tr></thead><tbody>\n";
+  for (std::size_t rank = 0; rank < m.ranked.size(); ++rank) {
+    const ComboFigures& f = m.combos[static_cast<std::size_t>(m.ranked[rank].combo)];
+    const bool isShort = kStrategies[static_cast<std::size_t>(f.id.strategy)].side == Side::Short;
+    const auto& hold = m.marketHold[static_cast<std::size_t>(f.id.interval)][isShort ? 1 : 0];
+    const double perSymbol = net ? f.netMeanRoi : f.meanRoi;
+    out += "<tr>";
+    num(out, static_cast<std::int64_t>(rank + 1));
+    resultCells(out, m.ranked[rank]);
+    num(out, fixed(perSymbol), perSymbol);
+    num(out, hold ? fixed(hold->meanRoi) : std::string("-"), hold ? hold->meanRoi : 0);
+    num(out, hold ? fmt::format("{}/{}", hold->liquidated, hold->symbols) : std::string("-"));
+    const double margin = hold ? round2(perSymbol - hold->meanRoi) : 0;
+    num(out, hold ? fixed(margin) : std::string("-"), margin);
+    out += "</tr>\n";
+  }
+  out += "</tbody></table></div>\n";
+}
+
 }  // namespace
 
 void appendLeaderboardTable(std::string& out, const ReportModel& m) {
@@ -178,6 +215,10 @@ void appendLeaderboardTable(std::string& out, const ReportModel& m) {
     out += fmt::format("<p>No result with at least {}.</p>\n", counted(m.minTrades, "trade"));
   } else {
     appendResultTable(out, m, m.ranked, "leaderboard");
+    if (std::any_of(m.marketHold.begin(), m.marketHold.end(),
+                    [](const auto& sides) { return sides[0].has_value(); })) {
+      appendMarketTable(out, m);
+    }
     if (m.hasTrades) {
       out += "<h3>How sure: each ranked result tested for a net mean trade above 0</h3>\n";
       appendUncertaintyTable(out, m);

@@ -176,7 +176,8 @@ void appendSymbolHeatmap(std::string& out, const ReportModel& m) {
              : c.trades == 0 ? std::string("no trades")
                              : fmt::format("{} ROI {} from {} trades", net ? "net" : "realized",
                                            fixed(value), c.trades);
-      if (c.marketRoi) tip += fmt::format("\nmarket (buy and hold) {}", fixed(*c.marketRoi));
+      if (c.marketRoi)
+        tip += fmt::format("\nmarket (hold, liquidated at -100) {}", fixed(*c.marketRoi));
       appendCell(out, scale, kSymbolWidth + i * kColumn, y, kColumn, kRow,
                  fmt::format("data-interval=\"{}\"", html(intervalLabel(i))), tip, c.hasRow,
                  c.trades, value);

@@ -9,6 +9,7 @@
 
 #include "base/display_text.hpp"
 #include "base/rounding.hpp"
+#include "format/strategies.hpp"
 #include "report/render/number_text.hpp"
 #include "report/render/read_warnings.hpp"
 #include "report/render/text_trades.hpp"
@@ -266,7 +267,11 @@ void appendSymbolTable(std::string& out, const ReportModel& m, std::size_t top) 
                        [](const SymbolCell& c) { return c.marketRoi.has_value(); });
   });
   if (market) {
-    out += "  The market's own move: buy and hold over the window at leverage 5 (ROI)\n";
+    out += fmt::format(
+        "  The market's own move: {} and hold over the window at leverage 5 (ROI; -100 when\n"
+        "  liquidated)\n",
+        kStrategies[static_cast<std::size_t>(t.combo.strategy)].side == Side::Short ? "sell"
+                                                                                    : "buy");
     appendSymbolGrid(out, t, top, [](const SymbolCell& c) { return fixed(c.marketRoi); });
   }
 }
@@ -344,12 +349,47 @@ void appendBadLines(std::string& out, const ReportModel& m) {
   }
 }
 
+// Each shown ranked result against holding the market over its interval's window.
+void appendAgainstMarket(std::string& out, const ReportModel& m, std::size_t top) {
+  const auto shown = firstOf(m.ranked, top);
+  if (shown.empty() || std::none_of(m.marketHold.begin(), m.marketHold.end(),
+                                    [](const auto& sides) { return sides[0].has_value(); })) {
+    return;
+  }
+  const bool net = m.rank != RankBy::kGross;
+  out += fmt::format(
+      "\nAgainst holding the market: mean {} ROI per symbol next to holding its symbols\n",
+      net ? "net" : "realized");
+  constexpr auto kRow = "{:>3} {:<18} {:<3} {:<9} {:>9} {:>9} {:>7} {:>9}\n";
+  out += fmt::format(kRow, "#", "strategy", "int", "thr", "ROI/sym", "hold", "liq.", "margin");
+  for (std::size_t rank = 0; rank < shown.size(); ++rank) {
+    const ComboFigures& f = m.combos[static_cast<std::size_t>(shown[rank].combo)];
+    const bool isShort = kStrategies[static_cast<std::size_t>(f.id.strategy)].side == Side::Short;
+    const auto& hold = m.marketHold[static_cast<std::size_t>(f.id.interval)][isShort ? 1 : 0];
+    const double perSymbol = net ? f.netMeanRoi : f.meanRoi;
+    out +=
+        fmt::format(kRow, rank + 1, strategyName(f.id.strategy), intervalLabel(f.id.interval),
+                    thresholdRangeText(shown[rank]), fixed(perSymbol),
+                    hold ? fixed(hold->meanRoi) : std::string("-"),
+                    hold ? fmt::format("{}/{}", hold->liquidated, hold->symbols) : std::string("-"),
+                    hold ? fixed(round2(perSymbol - hold->meanRoi)) : std::string("-"));
+  }
+  out +=
+      "  hold: the mean over the symbols of holding the market over the interval's window at\n"
+      "  leverage 5 on the strategy's side (long: buy at the first candle's open, sell at the "
+      "last\n"
+      "  close; short the other way), ROI percent of the margin; -100 once a candle's low (high,\n"
+      "  short) reaches the price that wipes the margin. liq.: symbols liquidated so. margin: the\n"
+      "  result's ROI per symbol less hold. No stop and no fees on the hold side.\n";
+}
+
 }  // namespace
 
 std::string renderText(const ReportModel& m, std::size_t top) {
   std::string out;
   appendHeader(out, m);
   appendLeaderboard(out, m, top);
+  appendAgainstMarket(out, m, top);
   appendBestPerInterval(out, m);
   appendWindows(out, m);
   appendSymbolTable(out, m, top);

@@ -3,8 +3,11 @@
 // answers themselves (first open and last close, by hand).
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
+#include <vector>
 
+#include "report/model/snapshot_figures.hpp"
 #include "support/report_fixtures.hpp"
 
 namespace fennick::report {
@@ -15,7 +18,7 @@ const std::string kGolden = std::string(FENNICK_SOURCE_DIR) + "/tests/data/golde
 
 TEST(SnapshotFigures, WindowFromTheCandlesAndTheMarketsMove) {
   const ReportOutcome r = testing::report(
-      {"--snapshot", kData, "--combo", "strategy2_baseline/1h/0.2", kGolden + "/rows.jsonl"});
+      {"--snapshot", kData, "--combo", "strategy1_baseline/1h/0.2", kGolden + "/rows.jsonl"});
   ASSERT_EQ(r.exitCode, 0) << r.err;
   // 300 bars of each interval, the last closing at 2022-02-06 18:00 UTC: the window runs to the
   // last candle's close, 300 bars in all.
@@ -27,7 +30,9 @@ TEST(SnapshotFigures, WindowFromTheCandlesAndTheMarketsMove) {
     EXPECT_NE(r.out.find(line), std::string::npos) << line << r.out;
   }
   // BTC-USDT-SWAP at 1h: bought at the first candle's open, 36052.4, sold at the last candle's
-  // close, 41647.9: (41647.9 / 36052.4 - 1) x 5 x 100 = 77.60.
+  // close, 41647.9: (41647.9 / 36052.4 - 1) x 5 x 100 = 77.60. At 2h it opened at 43838.4 and
+  // closed 24.98 lower in ROI, but its low of 32928.1 is -124.44 at leverage 5: the margin was
+  // gone on the way, so -100.
   EXPECT_NE(r.out.find("The market's own move: buy and hold over the window at leverage 5"),
             std::string::npos)
       << r.out;
@@ -36,7 +41,20 @@ TEST(SnapshotFigures, WindowFromTheCandlesAndTheMarketsMove) {
   ASSERT_NE(btc, std::string::npos);
   EXPECT_EQ(r.out.substr(btc, r.out.find('\n', btc) - btc),
             "BTC-USDT-SWAP            0.49       1.41       4.42      70.27      58.69      77.60"
-            "     -24.98");
+            "    -100.00");
+
+  // A short strategy's table sells and holds: ETH-USDT-SWAP at 1h opened at 2393.35 and
+  // closed at 3002.04, -101.38; its high of 3060 is -108.93, liquidated first: -100. At 2h it
+  // opened at 3380.34, rose no higher than 3412.81 (-4.76) and closed at 3002.04: +63.01.
+  const ReportOutcome s = testing::report(
+      {"--snapshot", kData, "--combo", "strategy2_baseline/1h/0.2", kGolden + "/rows.jsonl"});
+  const auto sold = s.out.find("The market's own move: sell and hold");
+  ASSERT_NE(sold, std::string::npos) << s.out;
+  const auto eth = s.out.find("ETH-USDT-SWAP", sold);
+  ASSERT_NE(eth, std::string::npos);
+  EXPECT_NE(s.out.substr(eth, s.out.find('\n', eth) - eth).find("    -100.00      63.01"),
+            std::string::npos)
+      << s.out;
 }
 
 // Rows and trades the snapshot cannot have given are named in a warning: a symbol it has no
@@ -68,6 +86,50 @@ TEST(SnapshotFigures, ASnapshotOfAnotherRunIsNamed) {
            "It was recorded by the run of 2026-12-15T11:55:37Z and no row is of that run",
        }) {
     EXPECT_NE(joined.find(text), std::string::npos) << text << "\n" << joined;
+  }
+}
+
+TEST(SnapshotFigures, ResultsAgainstHoldingTheMarket) {
+  const ReportOutcome r =
+      testing::report({"--snapshot", kData, "--min-trades", "4", kGolden + "/rows.jsonl"});
+  // At 2h every symbol fell at least 20 % below its first open at some point (BTC to 32928.1
+  // from 43838.4): holding long lost the whole margin in all four, while the result's rows
+  // made 8.71 per symbol.
+  for (const char* text : {
+           "Against holding the market: mean realized ROI per symbol next to holding its symbols\n"
+           "  # strategy           int thr         ROI/sym      hold    liq.    margin\n",
+           "  2 strategy1_baseline 2h  0.05-0.3       8.71   -100.00     4/4    108.71\n",
+       }) {
+    EXPECT_NE(r.out.find(text), std::string::npos) << text << r.out;
+  }
+}
+
+TEST(SnapshotFigures, HoldingIsLiquidatedWhenTheMarginIsGone) {
+  auto candle = [](double open, double high, double low, double close) {
+    return Candle{0, open, high, low, close, 1};
+  };
+  struct Case {
+    std::vector<Candle> candles;
+    bool isShort;
+    std::optional<double> roi;
+  };
+  const Case cases[] = {
+      // Up 10 %: +50 long, short (100 / 110 - 1) x 500 = -45.45.
+      {{candle(100, 112, 99, 104), candle(104, 111, 103, 110)}, false, 50},
+      {{candle(100, 112, 99, 104), candle(104, 111, 103, 110)}, true, 500.0 / 1.1 - 500},
+      // A low of 80 is -100 exactly: liquidated although the close is back at 100.
+      {{candle(100, 101, 80, 95), candle(95, 101, 94, 100)}, false, -100},
+      {{candle(100, 101, 80.01, 95), candle(95, 101, 94, 100)}, false, 0},
+      // Short: a high of 125 is (100 / 125 - 1) x 500 = -100.
+      {{candle(100, 125, 99, 101)}, true, -100},
+      {{}, false, std::nullopt},
+  };
+  for (const Case& c : cases) {
+    const auto roi = holdRoi(c.candles, c.isShort);
+    ASSERT_EQ(roi.has_value(), c.roi.has_value());
+    if (roi) {
+      EXPECT_NEAR(*roi, *c.roi, 1e-9);
+    }
   }
 }
 
