@@ -2,6 +2,8 @@
 // zlib's inflate gives for the same member and recorded size: the same body, or the same error
 // text. The first input byte chooses the recorded size: 0 takes the size the member's own
 // trailer states (so that whole members are read through), anything else the next two bytes.
+// Whatever the member holds, a read keeps no more memory than the recorded size allows: a
+// body that would inflate beyond it is cut off, not held.
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -9,6 +11,7 @@
 
 #include "snapshot/gzip_body.hpp"
 #include "support/check.hpp"
+#include "support/heap_use.hpp"
 
 namespace {
 
@@ -42,7 +45,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   // One reader of each kind across inputs, as a replay keeps one for all its bodies.
   static snapshot::GunzipReader reader;
   static snapshot::GunzipReader zlibOnly;
+  const fuzz::HeapUse heap;
   const auto got = reader.read(gz, bytes);
+  // The body, and the reader's own state on its first use (zlib's window and tables).
+  constexpr std::size_t kReaderState = std::size_t{1} << 16;
+  fuzz::check(heap.grown() <= bytes + kReaderState, "a read holds no more than the recorded size",
+              std::to_string(heap.grown()));
   const auto want = zlibOnly.readWithZlib(gz, bytes);
   fuzz::check(got.has_value() == want.has_value(), "the quick read takes exactly what zlib takes",
               got ? "taken" : got.error().message);

@@ -1,8 +1,13 @@
 // Heap bytes held by what a step of a fuzz target leaves behind, from the sanitizer allocator's
-// own count, so that a target can bound the memory a decoded record takes per body byte.
+// own count (from the C library's when a corpus is replayed in an ordinary build), so that a
+// target can bound the memory a decoded record takes per body byte.
 #pragma once
 
+#ifdef FENNICK_FUZZ_REPLAY
+#include <malloc.h>
+#else
 #include <sanitizer/allocator_interface.h>
+#endif
 
 #include <cstddef>
 #include <string>
@@ -14,15 +19,23 @@ namespace fennick::fuzz {
 
 class HeapUse {
  public:
-  HeapUse() : before_(__sanitizer_get_current_allocated_bytes()) {}
+  HeapUse() : before_(allocated()) {}
 
   // Bytes allocated since construction and not yet freed (0 when more was freed).
   std::size_t grown() const {
-    const std::size_t now = __sanitizer_get_current_allocated_bytes();
+    const std::size_t now = allocated();
     return now > before_ ? now - before_ : 0;
   }
 
  private:
+  static std::size_t allocated() {
+#ifdef FENNICK_FUZZ_REPLAY
+    return ::mallinfo2().uordblks;
+#else
+    return __sanitizer_get_current_allocated_bytes();
+#endif
+  }
+
   std::size_t before_;
 };
 

@@ -161,6 +161,10 @@ void appendSymbols(std::string& out, const ReportModel& m) {
                                       t.lines.front().symbol, fixed(alone), fixed(total),
                                       fixed(round2(alone - total))));
   }
+  if (t.lines.size() > kMaxHeatmapSymbols) {
+    appendHtml(out, fmt::format(" The heatmap shows the best {} of the {} symbols.",
+                                kMaxHeatmapSymbols, t.lines.size()));
+  }
   out += "</p>\n";
   appendSymbolHeatmap(out, m);
   out += "</section>\n";

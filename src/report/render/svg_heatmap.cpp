@@ -143,15 +143,16 @@ void appendSymbolHeatmap(std::string& out, const ReportModel& m) {
   constexpr int kSymbolWidth = 150;
   constexpr int kColumn = 78;
   constexpr int kRow = 32;
+  const std::size_t shown = std::min(t.lines.size(), kMaxHeatmapSymbols);
   double extent = 0;
-  for (const SymbolLine& l : t.lines) {
-    for (const SymbolCell& c : l.cells) {
+  for (std::size_t l = 0; l < shown; ++l) {
+    for (const SymbolCell& c : t.lines[l].cells) {
       if (c.hasRow && c.trades > 0) extent = std::max(extent, std::fabs(net ? c.netRoi : c.roi));
     }
   }
   const DivergingScale scale(extent);
   const int width = kSymbolWidth + kIntervalCount * kColumn + 2;
-  const int height = kHeaderHeight + static_cast<int>(t.lines.size()) * kRow + 2;
+  const int height = kHeaderHeight + static_cast<int>(shown) * kRow + 2;
   out += fmt::format(
       "<svg class=\"symbol-heatmap\" width=\"{}\" height=\"{}\" viewBox=\"0 0 {} {}\" "
       "role=\"img\" aria-label=\"ROI per symbol and interval\">\n",
@@ -162,7 +163,7 @@ void appendSymbolHeatmap(std::string& out, const ReportModel& m) {
         i == t.combo.interval ? " chosen" : "", kSymbolWidth + i * kColumn + kColumn / 2,
         kHeaderHeight - 9, html(intervalLabel(i)));
   }
-  for (std::size_t l = 0; l < t.lines.size(); ++l) {
+  for (std::size_t l = 0; l < shown; ++l) {
     const SymbolLine& line = t.lines[l];
     const int y = kHeaderHeight + static_cast<int>(l) * kRow;
     out += "<text class=\"axis\" x=\"" + fmt::format("{}", kSymbolWidth - 8) + "\" y=\"" +

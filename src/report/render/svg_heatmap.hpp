@@ -3,6 +3,7 @@
 // trade count and carrying its figures as a tooltip; and the per-symbol heatmap.
 #pragma once
 
+#include <cstddef>
 #include <string>
 
 #include "report/model/report_model.hpp"
@@ -50,8 +51,13 @@ DivergingScale heatmapScale(const ReportModel& model);
 void appendHeatmap(std::string& out, const ReportModel& model, int strategy,
                    const DivergingScale& scale, bool net);
 
-// The per-symbol table as an <svg class="symbol-heatmap">: a row per symbol, a column per
-// interval, coloured by ROI (net of fees unless ranked gross) on a scale of its own.
+// The most symbols the per-symbol heatmap shows: a row takes about 1.8 KB of the page, so a
+// universe of a million symbols would make a page of gigabytes that no browser opens.
+inline constexpr std::size_t kMaxHeatmapSymbols = 100;
+
+// The per-symbol table as an <svg class="symbol-heatmap">: a row per symbol (the first
+// kMaxHeatmapSymbols, best first), a column per interval, coloured by ROI (net of fees unless
+// ranked gross) on a scale of its own.
 void appendSymbolHeatmap(std::string& out, const ReportModel& model);
 
 // A colour bar from the largest loss to the largest gain.

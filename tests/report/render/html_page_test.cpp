@@ -1,5 +1,6 @@
 // The HTML page as text: three heatmaps of 56 cells, every text from the files escaped, nothing
 // that could load from elsewhere, and the trade charts only with trade files.
+#include <fmt/format.h>
 #include <gtest/gtest.h>
 
 #include <regex>
@@ -123,6 +124,25 @@ TEST(HtmlPage, ShowsTheWindowTheSymbolsAndTheCurves) {
   EXPECT_EQ(count(page, "<polyline class=\"curve\""), 2u);
   // The pooled book: net 3.25 over 3 symbols' slices is 1.08 % of the capital.
   EXPECT_NE(page.find("strategy1_baseline 1m 0.05\n6 trades, book 1.08 %"), std::string::npos);
+}
+
+// The per-symbol heatmap shows the best symbols only, and says so: a universe of a million
+// symbols would otherwise make a page of gigabytes.
+TEST(HtmlPage, TheSymbolHeatmapShowsTheBestHundredSymbols) {
+  std::vector<Row> rows;
+  for (int i = 0; i < 150; ++i) {
+    rows.push_back(testing::comboRow(fmt::format("S{:03}-USDT-SWAP", i), "1m", "strategy1_baseline",
+                                     0.05, 2, 1, 0.5 + i));
+  }
+  const std::string page = pageOf(testing::lines(rows), std::nullopt);
+  const auto at = page.find("<svg class=\"symbol-heatmap\"");
+  ASSERT_NE(at, std::string::npos);
+  const std::string map = page.substr(at, page.find("</svg>", at) - at);
+  EXPECT_EQ(count(map, "<rect class=\"cell"), 100u * 7u);
+  EXPECT_NE(map.find(">S149-USDT-SWAP<"), std::string::npos);  // the best
+  EXPECT_NE(map.find(">S050-USDT-SWAP<"), std::string::npos);  // the hundredth
+  EXPECT_EQ(map.find(">S049-USDT-SWAP<"), std::string::npos);
+  EXPECT_NE(page.find("The heatmap shows the best 100 of the 150 symbols."), std::string::npos);
 }
 
 TEST(HtmlPage, EscapesEveryTextFromTheFiles) {
