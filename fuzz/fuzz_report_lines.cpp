@@ -85,8 +85,8 @@ const JsonNode* member(const JsonNode& object, std::string_view key) {
   return nullptr;
 }
 
-// The record the schema's rules make of a tree: every member with its kind, an optional text
-// empty when missing; nullopt when a rule is broken.
+// The record the schema's rules make of a tree: every member with its kind, a member that is not
+// Required its absent value when missing; nullopt when a rule is broken.
 template <class R>
 std::optional<R> referenceRecord(const JsonNode& object) {
   if (object.kind != Kind::Object) return std::nullopt;
@@ -94,7 +94,20 @@ std::optional<R> referenceRecord(const JsonNode& object) {
   for (const Field<R>& f : Schema<R>::fields) {
     const JsonNode* v = member(object, f.key);
     if (!v) {
-      if (!f.optional) return std::nullopt;
+      if (f.required()) return std::nullopt;
+      switch (f.kind) {
+        case FieldKind::Text:
+          out.*f.text = std::string(f.absentText);
+          break;
+        case FieldKind::Int:
+          out.*f.integer = f.absentInteger;
+          break;
+        case FieldKind::Float:
+          out.*f.number = f.absentNumber;
+          break;
+        case FieldKind::Metrics:
+          break;
+      }
       continue;
     }
     switch (f.kind) {

@@ -1,6 +1,9 @@
 // The records fennick writes (Metrics, Row, Trade, Summary), each followed by its JSON form:
 // the keys in output order and the member each comes from. To add an output field, add the
-// member and its line in the schema below it; the writer and the report's readers follow.
+// member and its line in the schema below it; the writer and the report's readers follow. A
+// field added to a record that files already hold is `.defaultsTo(value)` (old lines read as
+// that value) or `.omittedWhenAbsent()` (written only when set, e.g. under a flag); a new
+// Required field would make every older line a bad line (format/schema.hpp).
 // The simulator fills Metrics and the trade fields; the sweep driver fills the identity.
 #pragma once
 
@@ -70,7 +73,7 @@ struct Schema<Row> {
       concat(identityFields<Row>(), std::array<Field<Row>, 3>{
                                         integer<Row>("candles", &Row::Candles),
                                         nested<Row>("metrics", &Row::Metrics),
-                                        optionalText<Row>("error", &Row::Error),
+                                        text<Row>("error", &Row::Error).omittedWhenAbsent(),
                                     });
 };
 

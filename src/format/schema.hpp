@@ -1,6 +1,16 @@
 // How a record is described for its JSON form: its members in output order, each with its key,
-// its kind and the member of the record it comes from. The writer and the readers both walk
-// these descriptions, so a record's form is stated once, next to the record (format/records.hpp).
+// its kind, the member of the record it comes from and its presence. The writer and the readers
+// both walk these descriptions, so a record's form is stated once, next to the record
+// (format/records.hpp).
+//
+// Presence is what lets the form grow without breaking files already written:
+//   Required   always written; a line without it is refused.
+//   Defaulted  always written; a line without it (written before the member existed) reads as
+//              the member's default.
+//   Omitted    written only when it differs from its absent value (an empty text, a zero, or the
+//              value given), and read as that value when a line lacks it: a member a flag or a
+//              failure turns on.
+// Readers skip keys the schema does not name, so a newer file still reads with an older reader.
 #pragma once
 
 #include <array>
@@ -8,6 +18,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <type_traits>
 
 namespace fennick {
 
@@ -20,6 +31,8 @@ enum class FieldKind {
   Metrics,  // the nested Metrics object
 };
 
+enum class Presence { Required, Defaulted, Omitted };
+
 template <class R>
 struct Field {
   std::string_view key;
@@ -28,17 +41,41 @@ struct Field {
   std::int64_t R::*integer = nullptr;
   double R::*number = nullptr;
   Metrics R::*metrics = nullptr;
-  // A text left out of the JSON when it is empty, and empty when a line lacks it.
-  bool optional = false;
+  Presence presence = Presence::Required;
+  // The value a line without the member reads as (Defaulted, Omitted), and the value an Omitted
+  // member is left out at; a nested record's is its default-constructed value.
+  std::string_view absentText = {};
+  std::int64_t absentInteger = 0;
+  double absentNumber = 0;
+
+  constexpr bool required() const { return presence == Presence::Required; }
+
+  // This member, read as `value` from lines that lack it.
+  template <class V>
+  constexpr Field defaultsTo(V value) const {
+    Field f = *this;
+    f.presence = Presence::Defaulted;
+    if constexpr (std::is_convertible_v<V, std::string_view>) {
+      f.absentText = value;
+    } else if (kind == FieldKind::Int) {
+      f.absentInteger = static_cast<std::int64_t>(value);
+    } else {
+      f.absentNumber = static_cast<double>(value);
+    }
+    return f;
+  }
+  // This member, left out of the JSON while it holds its absent value (an empty text or zero
+  // unless `defaultsTo` gave another), and read as that value from lines that lack it.
+  constexpr Field omittedWhenAbsent() const {
+    Field f = *this;
+    f.presence = Presence::Omitted;
+    return f;
+  }
 };
 
 template <class R>
 constexpr Field<R> text(std::string_view key, std::string R::*m) {
   return {.key = key, .kind = FieldKind::Text, .text = m};
-}
-template <class R>
-constexpr Field<R> optionalText(std::string_view key, std::string R::*m) {
-  return {.key = key, .kind = FieldKind::Text, .text = m, .optional = true};
 }
 template <class R>
 constexpr Field<R> integer(std::string_view key, std::int64_t R::*m) {
@@ -64,6 +101,21 @@ constexpr std::array<Field<R>, A + B> concat(const std::array<Field<R>, A>& a,
   for (std::size_t i = 0; i < A; ++i) out[i] = a[i];
   for (std::size_t i = 0; i < B; ++i) out[A + i] = b[i];
   return out;
+}
+
+// Whether a schema can be read and written: keys distinct, and only texts and numbers omitted.
+template <class R>
+constexpr bool wellFormed() {
+  const auto& fields = Schema<R>::fields;
+  for (std::size_t i = 0; i < fields.size(); ++i) {
+    if (fields[i].presence == Presence::Omitted && fields[i].kind == FieldKind::Metrics) {
+      return false;
+    }
+    for (std::size_t j = 0; j < i; ++j) {
+      if (fields[i].key == fields[j].key) return false;
+    }
+  }
+  return true;
 }
 
 // The position of `key` in R's members, or -1.
