@@ -1,6 +1,6 @@
-// The outside world as fennick sees it: clocks, waiting, the host name, terminals, standard
-// output and error, and the exchange, reached through one transport. Built once at start-up and
-// passed down; tests and offline replays put their own in its place.
+// The outside world as fennick sees it: clocks and the local time zone, waiting, the host name,
+// terminals, standard output and error, and the exchange, reached through one transport. Built once
+// at start-up and passed down; tests and offline replays put their own in its place.
 #pragma once
 
 #include <unistd.h>
@@ -48,6 +48,8 @@ class Env {
 
   // The wall clock, read once per run for its timestamp.
   virtual std::chrono::system_clock::time_point now() = 0;
+  // The local time zone's offset east of UTC at `t`, which the run timestamp is written in.
+  virtual std::chrono::seconds utcOffset(std::chrono::system_clock::time_point t) = 0;
   // A clock that never goes back, for elapsed times.
   virtual std::chrono::steady_clock::time_point steadyNow() = 0;
   // Every pause of a run goes through here.
@@ -68,6 +70,9 @@ class EnvWrapper : public Env {
   explicit EnvWrapper(Env& target) : target_(target) {}
 
   std::chrono::system_clock::time_point now() override { return target_.now(); }
+  std::chrono::seconds utcOffset(std::chrono::system_clock::time_point t) override {
+    return target_.utcOffset(t);
+  }
   std::chrono::steady_clock::time_point steadyNow() override { return target_.steadyNow(); }
   void sleep(std::chrono::milliseconds d) override { target_.sleep(d); }
   std::string hostName() override { return target_.hostName(); }

@@ -9,11 +9,11 @@
 #include "base/file.hpp"
 #include "base/file_identity.hpp"
 #include "format/record_output.hpp"
+#include "format/run_at.hpp"
 #include "market/instruments.hpp"
 #include "sweep/exchange_source.hpp"
 #include "sweep/flags.hpp"
 #include "sweep/progress_line.hpp"
-#include "sweep/run_stamp.hpp"
 #include "sweep/sweep.hpp"
 #include "sweep/symbols.hpp"
 #include "version.hpp"
@@ -85,7 +85,8 @@ int runFennick(std::span<const std::string> args, Env& env, std::string_view res
   const std::string& base = source.restBase();
 
   const std::string host = runEnv.hostName();
-  const std::string runAt = formatRunAt(runEnv.now());
+  const auto startedAt = runEnv.now();
+  const std::string runAt = formatRunAt(startedAt, runEnv.utcOffset(startedAt));
   // A recording of a run that reached its end gets its manifest, whatever the exchange
   // answered; a failure to write it is said.
   auto finishRecording = [&]() -> std::optional<Error> {

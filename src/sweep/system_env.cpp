@@ -1,5 +1,5 @@
-// The real environment of a fennick run: the system clocks, sleeping, the host name, terminals
-// and the live exchange over libcurl.
+// The real environment of a fennick run: the system clocks and local time zone, sleeping, the host
+// name, terminals and the live exchange over libcurl.
 #include "sweep/system_env.hpp"
 
 #include <sys/prctl.h>
@@ -7,6 +7,7 @@
 
 #include <array>
 #include <climits>
+#include <ctime>
 #include <thread>
 
 namespace fennick {
@@ -17,6 +18,15 @@ SystemEnv::SystemEnv() {
 
 std::chrono::system_clock::time_point SystemEnv::now() {
   return std::chrono::system_clock::now();
+}
+
+std::chrono::seconds SystemEnv::utcOffset(std::chrono::system_clock::time_point t) {
+  const auto tt = static_cast<std::time_t>(
+      std::chrono::floor<std::chrono::seconds>(t).time_since_epoch().count());
+  tzset();  // pick up the current TZ setting, as localtime would
+  std::tm local{};
+  if (localtime_r(&tt, &local) == nullptr) return std::chrono::seconds{0};
+  return std::chrono::seconds{local.tm_gmtoff};
 }
 
 std::chrono::steady_clock::time_point SystemEnv::steadyNow() {

@@ -1,5 +1,5 @@
-// The real environment of a fennick run: the system clocks, sleeping, the host name, terminals
-// and the live exchange over libcurl.
+// The real environment of a fennick run: the system clocks and local time zone, sleeping, the host
+// name, terminals and the live exchange over libcurl.
 #pragma once
 
 #include "base/env.hpp"
@@ -15,6 +15,8 @@ class SystemEnv : public Env {
   SystemEnv();
 
   std::chrono::system_clock::time_point now() override;
+  // The process's local zone (TZ or the system's), UTC where its tables end.
+  std::chrono::seconds utcOffset(std::chrono::system_clock::time_point t) override;
   std::chrono::steady_clock::time_point steadyNow() override;
   void sleep(std::chrono::milliseconds d) override;
   std::string hostName() override;

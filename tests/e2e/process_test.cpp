@@ -136,6 +136,25 @@ TEST_F(ProcessTest, FullRunWritesFilesAndSummaryAndKeepsStderrSilent) {
             summary["trades"].get<std::int64_t>());
 }
 
+TEST_F(ProcessTest, RunIsStampedInTheProcesssLocalZone) {
+  serveMarket(1);
+  struct Case {
+    const char* tz;  // POSIX zone texts need no zone database; their offsets are west of UTC
+    const char* suffix;
+  };
+  const Case cases[] = {{"UTC0", "Z"}, {"XST-8", "+08:00"}, {"NST3:30", "-03:30"}};
+  for (const Case& c : cases) {
+    auto env = envFor(ex_.base());
+    env["TZ"] = c.tz;
+    const auto out = dir_ / "rows.jsonl";
+    const auto r = runChild(FENNICK_UNDER_TEST, {"-out", out.string(), "-max-symbols", "1"}, env);
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    const std::string runAt = nlohmann::json::parse(r.out)["run_at"];
+    EXPECT_TRUE(runAt.ends_with(c.suffix)) << c.tz << ": " << runAt;
+    EXPECT_EQ(runAt.size(), 19 + std::string_view(c.suffix).size()) << runAt;
+  }
+}
+
 TEST_F(ProcessTest, StatusLineOnATerminalLeavesStdoutAndFilesUnchanged) {
   serveMarket(2);
   const auto plainOut = dir_ / "plain.jsonl";

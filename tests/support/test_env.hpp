@@ -1,7 +1,7 @@
-// An environment for tests: a fixed wall clock, a steady clock that moves only when told to,
-// pauses recorded instead of slept, a fixed host name, no terminal unless told, standard output and
-// error captured, and the exchange over the live client (pointed at a fake exchange) or a transport
-// the test supplies.
+// An environment for tests: a fixed wall clock in a fixed zone (UTC unless a test sets another), a
+// steady clock that moves only when told to, pauses recorded instead of slept, a fixed host name,
+// no terminal unless told, standard output and error captured, and the exchange over the live
+// client (pointed at a fake exchange) or a transport the test supplies.
 #pragma once
 
 #include <chrono>
@@ -24,6 +24,7 @@ class TestEnv : public Env {
   TestEnv& operator=(const TestEnv&) = delete;
 
   std::chrono::system_clock::time_point now() override { return wallClock; }
+  std::chrono::seconds utcOffset(std::chrono::system_clock::time_point) override { return offset; }
   std::chrono::steady_clock::time_point steadyNow() override { return steadyClock; }
   void sleep(std::chrono::milliseconds d) override { pauses_.push_back(d); }
   std::string hostName() override { return host; }
@@ -40,6 +41,7 @@ class TestEnv : public Env {
   std::string err() const;
 
   std::chrono::system_clock::time_point wallClock{};  // 1970-01-01T00:00:00Z
+  std::chrono::seconds offset{0};                     // the local zone: UTC
   std::chrono::steady_clock::time_point steadyClock{};
   std::string host = "test-host";
   bool terminal = false;  // whether every descriptor reads as a terminal

@@ -15,7 +15,6 @@
 #include <string>
 
 #include "support/fake_exchange.hpp"
-#include "support/scoped_time_zone.hpp"
 #include "support/test_env.hpp"
 #include "sweep/app.hpp"
 
@@ -46,7 +45,6 @@ void expectGolden(const std::string& name, const std::string& got) {
 }
 
 TEST(Golden, RealCandleAnswerGivesItsRowsAndTradeLines) {
-  const testing::ScopedTimeZone utc("UTC0");
   testing::FakeExchange ex;
   ex.onInstruments(std::vector<Reply>{
       Reply(200, R"({"code":"0","msg":"","data":[{"instId":"BTC-USDT-SWAP","state":"live",)"
@@ -80,7 +78,6 @@ TEST(Golden, RealCandleAnswerGivesItsRowsAndTradeLines) {
 // environment. The expected files come from that recording run, made before the sweep shared
 // one computation of the indicator series among a series' 24 simulations.
 TEST(Golden, ShippedSnapshotReplaysToItsRecordedRun) {
-  const testing::ScopedTimeZone utc("UTC0");
   const fs::path shipped = fs::path(FENNICK_TEST_DATA) / ".." / ".." / "data" / "snapshot-2022";
   const auto dir =
       fs::temp_directory_path() / ("fennick-golden-snapshot-" + std::to_string(::getpid()));

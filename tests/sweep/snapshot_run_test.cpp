@@ -17,7 +17,6 @@
 #include "snapshot/gzip_body.hpp"
 #include "support/candle_body.hpp"
 #include "support/fake_exchange.hpp"
-#include "support/scoped_time_zone.hpp"
 #include "support/scratch_dir.hpp"
 #include "support/sweep_dataset.hpp"
 #include "support/test_env.hpp"
@@ -130,7 +129,6 @@ class SnapshotRunTest : public ::testing::Test {
 
   std::string snap() const { return tmp_ / "snap"; }
 
-  testing::ScopedTimeZone utc_{"UTC0"};
   testing::ScratchDir tmp_;
   FakeExchange ex_;
   std::vector<testing::InstrumentEntry> list_;

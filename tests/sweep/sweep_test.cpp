@@ -6,6 +6,7 @@
 #include <nlohmann/json.hpp>
 
 #include <unistd.h>
+#include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -17,7 +18,6 @@
 #include "sim/simulate.hpp"
 #include "support/candle_body.hpp"
 #include "support/fake_exchange.hpp"
-#include "support/scoped_time_zone.hpp"
 #include "support/sweep_dataset.hpp"
 #include "support/test_env.hpp"
 #include "sweep/app.hpp"
@@ -95,6 +95,7 @@ class SweepTest : public ::testing::Test {
     args.insert(args.begin(), {"-out", outPath.string()});
     if (withTrades) args.insert(args.end(), {"-trades-out", tradePath.string()});
     testing::TestEnv env;
+    env.offset = zoneOffset_;
     SweepRun r;
     r.status = runFennick(args, env, ex_.base());
     r.pauses = env.pauses();
@@ -105,11 +106,24 @@ class SweepTest : public ::testing::Test {
     return r;
   }
 
-  testing::ScopedTimeZone utc_{"UTC0"};  // the run timestamp reads 1970-01-01T00:00:00Z
   std::filesystem::path dir_;
   FakeExchange ex_;
   std::vector<testing::InstrumentEntry> list_;
+  std::chrono::seconds zoneOffset_{0};
 };
+
+TEST_F(SweepTest, RunIsStampedInTheEnvironmentsZone) {
+  serveMarket(1);
+  zoneOffset_ = std::chrono::hours{-3} - std::chrono::minutes{30};
+  SweepRun r = run({"-max-symbols", "1"});
+  ASSERT_EQ(r.status, 0) << r.err;
+  ASSERT_FALSE(r.rows.empty());
+  ASSERT_FALSE(r.trades.empty());
+  for (const std::string& line : {r.rows.front(), r.trades.front()}) {
+    EXPECT_EQ(json::parse(line)["run_at"], "1969-12-31T20:30:00-03:30") << line;
+  }
+  EXPECT_NE(r.out.find("\"run_at\": \"1969-12-31T20:30:00-03:30\""), std::string::npos) << r.out;
+}
 
 TEST_F(SweepTest, FullRunWritesEveryCombinationInOrderWithItsTrades) {
   serveMarket(3);

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <unordered_set>
 
+#include "format/run_at.hpp"
 #include "report/read/run_groups.hpp"
 
 namespace fennick::report {
@@ -73,8 +74,8 @@ std::vector<CompareLine> splitResult(const ReportModel& older, const ReportModel
 // The earliest and the latest start of a side's runs; none when a start cannot be read.
 std::optional<std::pair<std::int64_t, std::int64_t>> startSpan(const ReportModel& m) {
   std::optional<std::pair<std::int64_t, std::int64_t>> span;
-  for (const RunTotals& run : m.runs) {
-    const auto start = runAtSeconds(run.runAt);
+  for (const Summary& run : m.runs) {
+    const auto start = runAtSeconds(run.RunAt);
     if (!start) return std::nullopt;
     const std::int64_t ms = *start * 1000;
     if (!span) span = std::pair{ms, ms};

@@ -144,8 +144,8 @@ struct ReportModel {
   std::int64_t clearingResults = 0;
   std::int64_t discoveries = 0;
   std::vector<FailureGroup> failures;  // by falling count
-  std::vector<RunTotals> runs;         // in order of first appearance
-  RunTotals overall;                   // the rows that count
+  std::vector<Summary> runs;           // in order of first appearance
+  Summary overall;                     // the rows that count
 
   std::vector<std::string> symbolNames;  // every symbol with a row that counts, in byte order
   std::array<IntervalWindow, kIntervalCount> windows;

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "format/grid.hpp"
+#include "format/run_at.hpp"
 #include "format/strategies.hpp"
 #include "format/vocabulary.hpp"
 #include "market/candle_series.hpp"
@@ -55,8 +56,8 @@ std::optional<SnapshotMismatch> mismatchOf(const ReportModel& model, const snaps
   m.missingSymbols = missing.size();
   if (!missing.empty()) m.firstMissing = missing.front();
   std::optional<std::int64_t> latestStart;
-  for (const RunTotals& run : model.runs) {
-    const auto start = runAtSeconds(run.runAt);
+  for (const Summary& run : model.runs) {
+    const auto start = runAtSeconds(run.RunAt);
     if (start && (!latestStart || *start > *latestStart)) latestStart = start;
   }
   if (lastOpen && latestStart && *lastOpen > *latestStart * 1000 + kSnapshotSlackMs)
@@ -70,7 +71,7 @@ std::optional<SnapshotMismatch> mismatchOf(const ReportModel& model, const snaps
   }
   if (!model.runs.empty() &&
       std::none_of(model.runs.begin(), model.runs.end(),
-                   [&](const RunTotals& r) { return r.runAt == snap.manifest().runAt; })) {
+                   [&](const Summary& r) { return r.RunAt == snap.manifest().runAt; })) {
     m.recordedRunAt = snap.manifest().runAt;
   }
   if (!m.any()) return std::nullopt;

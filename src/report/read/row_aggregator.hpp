@@ -29,23 +29,6 @@ struct ComboRows {
   double worstDrawdown = 0;  // the largest max drawdown of any row
 };
 
-// The figures of one run's summary, rebuilt from its rows. The realized ROI is summed in the
-// order the rows were read, as the sweep sums it; for a run of several shards it is the sum of
-// the shards' rounded sums, as the merged summary has it.
-struct RunTotals {
-  std::string runAt;      // the earliest of its shards'
-  std::string host;       // the shards' distinct hosts joined by commas
-  std::string firstFile;  // the file its first row was read from
-  std::int64_t shards = 1;
-  std::int64_t symbols = 0;
-  std::int64_t combos = 0;
-  std::int64_t failed = 0;
-  std::int64_t trades = 0;
-  std::int64_t wins = 0;
-  std::int64_t losses = 0;
-  double roiSum = 0;
-};
-
 // Failed downloads whose error texts are the same once the request's own symbol and bar code
 // are written as {symbol} and {bar}, so one transport error over many requests is one group.
 struct FailureGroup {

@@ -1,77 +1,15 @@
-// Reading run timestamps, grouping the sources of the rows into runs, choosing the newest row of
+// Grouping the sources of the rows into runs, choosing the newest row of
 // each symbol and combination, and the totals per run and over the kept rows.
 #include "report/read/run_groups.hpp"
 
 #include <algorithm>
 #include <unordered_set>
 
-#include <fmt/format.h>
-#include <fmt/ranges.h>
-
 #include "base/rounding.hpp"
+#include "format/run_at.hpp"
+#include "format/shard_merge.hpp"
 
 namespace fennick::report {
-
-namespace {
-
-// Days from 1970-01-01 to the given civil date (proleptic Gregorian).
-std::int64_t daysFromCivil(std::int64_t y, unsigned m, unsigned d) {
-  y -= m <= 2;
-  const std::int64_t era = (y >= 0 ? y : y - 399) / 400;
-  const auto yoe = static_cast<unsigned>(y - era * 400);
-  const unsigned doy = (153 * (m + (m > 2 ? -3 : 9)) + 2) / 5 + d - 1;
-  const unsigned doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
-  return era * 146097 + static_cast<std::int64_t>(doe) - 719468;
-}
-
-bool digits(std::string_view text, std::size_t at, std::size_t count, int& value) {
-  if (at + count > text.size()) return false;
-  value = 0;
-  for (std::size_t i = at; i < at + count; ++i) {
-    if (text[i] < '0' || text[i] > '9') return false;
-    value = value * 10 + (text[i] - '0');
-  }
-  return true;
-}
-
-}  // namespace
-
-std::optional<std::int64_t> runAtSeconds(std::string_view t) {
-  int year, month, day, hour, minute, second;
-  if (!digits(t, 0, 4, year) || t.size() < 20 || t[4] != '-' || !digits(t, 5, 2, month) ||
-      t[7] != '-' || !digits(t, 8, 2, day) || (t[10] != 'T' && t[10] != 't') ||
-      !digits(t, 11, 2, hour) || t[13] != ':' || !digits(t, 14, 2, minute) || t[16] != ':' ||
-      !digits(t, 17, 2, second)) {
-    return std::nullopt;
-  }
-  if (month < 1 || month > 12 || day < 1 || day > 31 || hour > 23 || minute > 59 || second > 60)
-    return std::nullopt;
-  std::size_t at = 19;
-  if (at < t.size() && t[at] == '.') {
-    ++at;
-    const std::size_t from = at;
-    while (at < t.size() && t[at] >= '0' && t[at] <= '9') ++at;
-    if (at == from) return std::nullopt;
-  }
-  std::int64_t offset = 0;
-  if (at < t.size() && (t[at] == 'Z' || t[at] == 'z')) {
-    ++at;
-  } else if (at < t.size() && (t[at] == '+' || t[at] == '-')) {
-    int oh, om;
-    if (!digits(t, at + 1, 2, oh) || at + 3 >= t.size() || t[at + 3] != ':' ||
-        !digits(t, at + 4, 2, om) || oh > 23 || om > 59) {
-      return std::nullopt;
-    }
-    offset = (t[at] == '-' ? -1 : 1) * (oh * 3600 + om * 60);
-    at += 6;
-  } else {
-    return std::nullopt;
-  }
-  if (at != t.size()) return std::nullopt;
-  const std::int64_t days =
-      daysFromCivil(year, static_cast<unsigned>(month), static_cast<unsigned>(day));
-  return days * 86400 + hour * 3600 + minute * 60 + second - offset;
-}
 
 RunGroups groupRuns(const RowAggregator& rows) {
   const auto& sources = rows.sources();
@@ -218,68 +156,78 @@ KeptRows keepNewest(const RowAggregator& rows) {
 
 namespace {
 
-void countRow(RunTotals& t, const StoredRow& r) {
-  ++t.combos;
-  t.trades += r.trades;
-  t.wins += r.wins;
-  t.losses += r.losses;
+// The totals of each source's rows as the summary its shard printed, the realized ROI summed in
+// reading order and not yet rounded.
+std::vector<Summary> sourceTotals(const RowAggregator& rows) {
+  const auto& sources = rows.sources();
+  std::vector<Summary> out(sources.size());
+  std::vector<std::unordered_set<std::uint32_t>> symbols(sources.size());
+  for (std::size_t i = 0; i < rows.rows().size(); ++i) {
+    const StoredRow& r = rows.rows()[i];
+    Summary& t = out[r.source];
+    ++t.Combos;
+    t.Trades += r.trades;
+    t.Wins += r.wins;
+    t.Losses += r.losses;
+    t.RealizedROI += r.roi;
+    symbols[r.source].insert(r.symbol);
+  }
+  for (std::size_t i = 0; i < rows.errors().size(); ++i) {
+    const StoredError& e = rows.errors()[i];
+    ++out[e.source].Failed;
+    symbols[e.source].insert(e.symbol);
+  }
+  for (std::size_t s = 0; s < sources.size(); ++s) {
+    out[s].RunAt = sources[s].runAt;
+    out[s].Host = sources[s].host;
+    out[s].Output = sources[s].firstFile;
+    out[s].Symbols = static_cast<std::int64_t>(symbols[s].size());
+  }
+  return out;
 }
 
 }  // namespace
 
-std::vector<RunTotals> runTotals(const RowAggregator& rows, const RunGroups& groups) {
-  const auto& sources = rows.sources();
-  std::vector<RunTotals> totals(groups.shards.size());
-  std::vector<double> sourceSums(sources.size(), 0.0);
-  std::vector<std::unordered_set<std::uint32_t>> symbols(groups.shards.size());
-  auto runOf = [&](std::uint32_t source) {
-    return static_cast<std::size_t>(groups.runOfSource[source]);
-  };
-  for (const StoredRow& r : rows.rows()) {
-    countRow(totals[runOf(r.source)], r);
-    sourceSums[r.source] += r.roi;
-    symbols[runOf(r.source)].insert(r.symbol);
-  }
-  for (const StoredError& e : rows.errors()) {
-    ++totals[runOf(e.source)].failed;
-    symbols[runOf(e.source)].insert(e.symbol);
-  }
-  for (std::size_t run = 0; run < totals.size(); ++run) {
-    RunTotals& t = totals[run];
-    const auto& shards = groups.shards[run];
-    std::vector<std::string> hosts;
-    t.runAt = sources[shards.front()].runAt;
-    t.firstFile = sources[shards.front()].firstFile;
-    t.shards = static_cast<std::int64_t>(shards.size());
-    for (std::uint32_t s : shards) {
-      if (sources[s].runAt < t.runAt) t.runAt = sources[s].runAt;
-      if (std::find(hosts.begin(), hosts.end(), sources[s].host) == hosts.end())
-        hosts.push_back(sources[s].host);
-      t.roiSum += shards.size() == 1 ? sourceSums[s] : round2(sourceSums[s]);
+std::vector<Summary> runTotals(const RowAggregator& rows, const RunGroups& groups) {
+  const std::vector<Summary> bySource = sourceTotals(rows);
+  std::vector<Summary> totals;
+  totals.reserve(groups.shards.size());
+  std::vector<Summary> shards;
+  for (const auto& sourcesOfRun : groups.shards) {
+    shards.clear();
+    for (std::uint32_t s : sourcesOfRun) {
+      shards.push_back(bySource[s]);
+      shards.back().Shards = static_cast<std::int64_t>(sourcesOfRun.size());
+      // A shard prints its sum rounded; a run of one source is rounded once, by the merge.
+      if (sourcesOfRun.size() > 1) shards.back().RealizedROI = round2(shards.back().RealizedROI);
     }
-    t.host = fmt::format("{}", fmt::join(hosts, ","));
-    t.symbols = static_cast<std::int64_t>(symbols[run].size());
+    totals.push_back(mergeShards(shards));
   }
   return totals;
 }
 
-RunTotals keptTotals(const RowAggregator& rows, const KeptRows& kept) {
-  RunTotals t;
+Summary keptTotals(const RowAggregator& rows, const KeptRows& kept) {
+  // The kept rows are summed as one source, in reading order.
+  Summary t;
   std::unordered_set<std::uint32_t> symbols;
   for (std::size_t i = 0; i < rows.rows().size(); ++i) {
     if (!kept.rows[i]) continue;
     const StoredRow& r = rows.rows()[i];
-    countRow(t, r);
-    t.roiSum += r.roi;
+    ++t.Combos;
+    t.Trades += r.trades;
+    t.Wins += r.wins;
+    t.Losses += r.losses;
+    t.RealizedROI += r.roi;
     symbols.insert(r.symbol);
   }
   for (std::size_t i = 0; i < rows.errors().size(); ++i) {
     if (!kept.errors[i]) continue;
-    ++t.failed;
+    ++t.Failed;
     symbols.insert(rows.errors()[i].symbol);
   }
-  t.symbols = static_cast<std::int64_t>(symbols.size());
-  t.shards = 0;
+  t.Symbols = static_cast<std::int64_t>(symbols.size());
+  t.Shards = 0;
+  t.RealizedROI = round2(t.RealizedROI);
   return t;
 }
 

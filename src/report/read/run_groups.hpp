@@ -18,14 +18,11 @@ inline constexpr std::int64_t kShardWindowSeconds = 300;
 // A source is matched against this many of the latest runs with a known start, at most.
 inline constexpr std::size_t kRunsLookedAt = 256;
 
-// An RFC 3339 timestamp ("2026-12-15T04:41:31Z", "2026-12-15T05:41:31.5+01:00") as seconds since
-// the epoch, fractions dropped; none for any other text.
-std::optional<std::int64_t> runAtSeconds(std::string_view text);
-
 struct RunGroups {
   std::vector<int> runOfSource;                    // indexed like RowAggregator::sources()
   std::vector<std::vector<std::uint32_t>> shards;  // per run, its sources in reading order
-  std::vector<std::optional<std::int64_t>> start;  // per run, its earliest start, when known
+  std::vector<std::optional<std::int64_t>> start;  // per run, its earliest start in epoch
+                                                   // seconds, when its stamps name instants
 };
 
 RunGroups groupRuns(const RowAggregator& rows);
@@ -53,11 +50,14 @@ inline std::uint64_t symbolCombo(std::uint32_t symbol, int combo) {
 // newest source's outcome: its rows, or its failed download.
 KeptRows keepNewest(const RowAggregator& rows);
 
-// Each run's totals; the shards' realized ROI sums are rounded and added, as the merged summary
-// of a parallel sweep adds them.
-std::vector<RunTotals> runTotals(const RowAggregator& rows, const RunGroups& groups);
+// Each run's summary rebuilt from its rows: each source's rows as the summary its shard printed
+// (realized ROI summed in reading order, rounded when the run has several shards), merged as a
+// parallel sweep merges them (format/shard_merge.hpp); "output" is the file the run's first row
+// was read from, "shards" the number of sources.
+std::vector<Summary> runTotals(const RowAggregator& rows, const RunGroups& groups);
 
-// The kept rows and errors as one total, realized ROI summed in reading order.
-RunTotals keptTotals(const RowAggregator& rows, const KeptRows& kept);
+// The kept rows and errors as one summary, realized ROI summed in reading order and rounded;
+// "shards" 0.
+Summary keptTotals(const RowAggregator& rows, const KeptRows& kept);
 
 }  // namespace fennick::report

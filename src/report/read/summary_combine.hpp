@@ -11,10 +11,9 @@
 
 namespace fennick::report {
 
-// The shards' summaries as one: the earliest run timestamp, the distinct host names joined by
-// commas in order, "shard" -1 (all shards), "shards" as every summary has it, the counters
-// summed, the realized ROI the rounded sum of the shards' (each already rounded), and `output`
-// (when given, else the first summary's). Summaries of different splits are refused.
+// The shards' summaries as one (mergeShards, format/shard_merge.hpp: the earliest run instant,
+// the distinct hosts, the counters summed, the realized ROI the rounded sum of the shards'), with
+// `output` when given. Summaries of different splits are refused.
 Result<Summary> combineSummaries(std::span<const Summary> shards,
                                  const std::optional<std::string>& output);
 

@@ -44,8 +44,8 @@ std::string sideText(const ReportModel& m) {
     if (!files.empty()) files += ", ";
     files += f.path;
   }
-  return fmt::format("{}, {} in {}; {}", counted(m.overall.combos, "combination row"),
-                     counted(m.overall.symbols, "symbol"),
+  return fmt::format("{}, {} in {}; {}", counted(m.overall.Combos, "combination row"),
+                     counted(m.overall.Symbols, "symbol"),
                      counted(static_cast<std::int64_t>(m.runs.size()), "run"),
                      fitWidth(terminalSafe(files), 40));
 }

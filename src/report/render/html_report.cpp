@@ -86,9 +86,9 @@ void appendIntro(std::string& out, const ReportModel& m) {
     out += "<br>";
     fileList(m.tradeFiles.size() == 1 ? "trade file" : "trade files", m.tradeFiles);
   }
-  out += fmt::format("<br>{}, {}, {}, {}", counted(m.overall.combos, "combination row"),
-                     counted(m.overall.failed, "failed download"),
-                     counted(m.overall.symbols, "symbol"),
+  out += fmt::format("<br>{}, {}, {}, {}", counted(m.overall.Combos, "combination row"),
+                     counted(m.overall.Failed, "failed download"),
+                     counted(m.overall.Symbols, "symbol"),
                      counted(static_cast<std::int64_t>(m.runs.size()), "run"));
   if (m.hasTrades) out += ", " + counted(m.tradeLines, "trade");
   if (m.badLineCount > 0)

@@ -322,7 +322,7 @@ void appendFailureTable(std::string& out, const ReportModel& m) {
     out += "<p>No failed downloads.</p>\n";
     return;
   }
-  out += fmt::format("<p>{} with {}.", counted(m.overall.failed, "failed download"),
+  out += fmt::format("<p>{} with {}.", counted(m.overall.Failed, "failed download"),
                      m.failures.size() == 1
                          ? std::string("one error text")
                          : fmt::format("{} different error texts", m.failures.size()));
@@ -362,22 +362,22 @@ void appendTotalsTable(std::string& out, const ReportModel& m) {
     th(out, h, true);
   }
   out += "</tr></thead><tbody>\n";
-  auto line = [&](const RunTotals& t, std::string_view runAt) {
+  auto line = [&](const Summary& t, std::string_view runAt) {
     out += "<tr>";
     td(out, runAt, "keep");
-    td(out, t.host, "keep");
-    td(out, t.firstFile, "path");
-    num(out, t.symbols);
-    num(out, t.combos);
-    num(out, t.failed);
-    num(out, t.trades);
-    num(out, t.wins);
-    num(out, t.losses);
-    const double roi = round2(t.roiSum);
+    td(out, t.Host, "keep");
+    td(out, t.Output, "path");
+    num(out, t.Symbols);
+    num(out, t.Combos);
+    num(out, t.Failed);
+    num(out, t.Trades);
+    num(out, t.Wins);
+    num(out, t.Losses);
+    const double roi = t.RealizedROI;
     num(out, fixed(roi), roi);
     out += "</tr>\n";
   };
-  for (const RunTotals& run : m.runs) line(run, run.runAt);
+  for (const Summary& run : m.runs) line(run, run.RunAt);
   if (m.runs.size() != 1) line(m.overall, "all runs");
   out += "</tbody></table></div>\n";
 }

@@ -75,9 +75,9 @@ void appendHeader(std::string& out, const ReportModel& m) {
                        counted(tradeLines, "line"));
   }
   out += '\n';
-  out += fmt::format("{}, {}, {} in {}", counted(m.overall.combos, "combination row"),
-                     counted(m.overall.failed, "failed download"),
-                     counted(m.overall.symbols, "symbol"),
+  out += fmt::format("{}, {}, {} in {}", counted(m.overall.Combos, "combination row"),
+                     counted(m.overall.Failed, "failed download"),
+                     counted(m.overall.Symbols, "symbol"),
                      counted(static_cast<std::int64_t>(m.runs.size()), "run"));
   if (m.hasTrades) out += fmt::format(", {}", counted(m.tradeLines, "trade"));
   out += '\n';
@@ -283,7 +283,7 @@ void appendFailures(std::string& out, const ReportModel& m) {
     return;
   }
   out += fmt::format(
-      "Failed downloads: {} with {}\n", m.overall.failed,
+      "Failed downloads: {} with {}\n", m.overall.Failed,
       plural(static_cast<std::int64_t>(m.failures.size()), "error text", "different error texts"));
   constexpr auto kRow = "{:>8}  {:<22}  {}\n";
   out += fmt::format(kRow, "count", "intervals", "error");
@@ -313,18 +313,18 @@ void appendTotals(std::string& out, const ReportModel& m) {
   constexpr auto kRow = "  {:<25} {:<10} {:>7} {:>6} {:>6} {:>8} {:>7} {:>7} {:>12}\n";
   out += fmt::format(kRow, "run_at", "host", "symbols", "combos", "failed", "trades", "wins",
                      "losses", "realized ROI");
-  auto line = [&](std::string_view runAt, std::string_view host, const RunTotals& t) {
+  auto line = [&](std::string_view runAt, std::string_view host, const Summary& t) {
     out += fmt::format(kRow, fitWidth(terminalSafe(runAt), 25), fitWidth(terminalSafe(host), 10),
-                       t.symbols, t.combos, t.failed, t.trades, t.wins, t.losses,
-                       fixed(round2(t.roiSum)));
+                       t.Symbols, t.Combos, t.Failed, t.Trades, t.Wins, t.Losses,
+                       fixed(t.RealizedROI));
   };
-  for (const RunTotals& run : m.runs) line(run.runAt, run.host, run);
+  for (const Summary& run : m.runs) line(run.RunAt, run.Host, run);
   if (m.runs.size() != 1) line("all runs", "", m.overall);
-  for (const RunTotals& run : m.runs) {
-    if (run.shards < 2) continue;
+  for (const Summary& run : m.runs) {
+    if (run.Shards < 2) continue;
     out += fmt::format("  {}: {} read as one run (hosts {}); its line matches the merged summary\n",
-                       fitWidth(terminalSafe(run.runAt), 25), counted(run.shards, "shard"),
-                       fitWidth(terminalSafe(run.host), 20));
+                       fitWidth(terminalSafe(run.RunAt), 25), counted(run.Shards, "shard"),
+                       fitWidth(terminalSafe(run.Host), 20));
   }
 }
 

@@ -164,22 +164,22 @@ TEST(ReportModel, TotalsReconcileWithEachRunsSummary) {
   ASSERT_EQ(m.runs.size(), 2u);
   for (const auto& [totals, rows] : {std::pair{m.runs[0], runA}, std::pair{m.runs[1], runB}}) {
     const Summary s = sweepSummary(rows);
-    EXPECT_EQ(totals.combos, s.Combos);
-    EXPECT_EQ(totals.failed, s.Failed);
-    EXPECT_EQ(totals.trades, s.Trades);
-    EXPECT_EQ(totals.wins, s.Wins);
-    EXPECT_EQ(totals.losses, s.Losses);
-    EXPECT_EQ(totals.symbols, s.Symbols);
-    EXPECT_EQ(round2(totals.roiSum), s.RealizedROI);
-    EXPECT_TRUE(std::signbit(round2(totals.roiSum)) == std::signbit(s.RealizedROI));
+    EXPECT_EQ(totals.Combos, s.Combos);
+    EXPECT_EQ(totals.Failed, s.Failed);
+    EXPECT_EQ(totals.Trades, s.Trades);
+    EXPECT_EQ(totals.Wins, s.Wins);
+    EXPECT_EQ(totals.Losses, s.Losses);
+    EXPECT_EQ(totals.Symbols, s.Symbols);
+    EXPECT_EQ(totals.RealizedROI, s.RealizedROI);
+    EXPECT_TRUE(std::signbit(totals.RealizedROI) == std::signbit(s.RealizedROI));
   }
-  EXPECT_EQ(m.runs[0].host, "worker-a");
-  EXPECT_EQ(m.runs[1].host, "worker-b");
-  EXPECT_EQ(m.runs[1].firstFile.substr(m.runs[1].firstFile.size() - 11), "main1.jsonl");
-  EXPECT_EQ(round2(m.runs[1].roiSum), -0.53);
-  EXPECT_EQ(m.overall.combos, 13);
-  EXPECT_EQ(m.overall.failed, 1);
-  EXPECT_EQ(m.overall.symbols, 5);
+  EXPECT_EQ(m.runs[0].Host, "worker-a");
+  EXPECT_EQ(m.runs[1].Host, "worker-b");
+  EXPECT_EQ(m.runs[1].Output.substr(m.runs[1].Output.size() - 11), "main1.jsonl");
+  EXPECT_EQ(m.runs[1].RealizedROI, -0.53);
+  EXPECT_EQ(m.overall.Combos, 13);
+  EXPECT_EQ(m.overall.Failed, 1);
+  EXPECT_EQ(m.overall.Symbols, 5);
 }
 
 TEST(ReportModel, TradeFiguresPerCombination) {

@@ -42,27 +42,6 @@ Row row(std::string_view inst, double roi, std::string_view runAt, std::string_v
   return comboRow(inst, "1h", kS1b, threshold, 2, 1, roi, 0, runAt, host);
 }
 
-TEST(RunAt, ReadsRfc3339Timestamps) {
-  struct Case {
-    std::string text;
-    std::optional<std::int64_t> seconds;
-  };
-  const Case cases[] = {
-      {"1970-01-01T00:00:00Z", 0},
-      {"2000-01-01T00:00:00Z", 946684800},
-      {"2000-01-01T01:00:00+01:00", 946684800},
-      {"1999-12-31T19:00:00.123-05:00", 946684800},
-      {"2026-12-15T04:41:31Z", 1797309691},
-      {"2000-01-01 00:00:00Z", std::nullopt},
-      {"2000-01-01T00:00:00", std::nullopt},
-      {"2000-13-01T00:00:00Z", std::nullopt},
-      {"2000-01-01T00:00:00Zx", std::nullopt},
-      {"yesterday", std::nullopt},
-      {"", std::nullopt},
-  };
-  for (const Case& c : cases) EXPECT_EQ(runAtSeconds(c.text), c.seconds) << c.text;
-}
-
 TEST(RunGroups, ShardsThatStartedTogetherWithDisjointSymbolsAreOneRun) {
   // Shards a and b started 175 s apart with their own symbols: one run, whose realized ROI is
   // the sum of the shards' rounded sums (0.00 + 0.00), as the merged summary has it, not the
@@ -76,18 +55,18 @@ TEST(RunGroups, ShardsThatStartedTogetherWithDisjointSymbolsAreOneRun) {
        testing::lines(std::vector<Row>{row("D-USDT-SWAP", 2.5, "2026-01-02T03:20:00Z", "a")})},
       {});
   ASSERT_EQ(m.runs.size(), 3u);
-  EXPECT_EQ(m.runs[0].runAt, "2026-01-02T03:04:05Z");
-  EXPECT_EQ(m.runs[0].host, "a,b");
-  EXPECT_EQ(m.runs[0].shards, 2);
-  EXPECT_EQ(m.runs[0].symbols, 2);
-  EXPECT_EQ(m.runs[0].combos, 2);
-  EXPECT_EQ(m.runs[0].roiSum, 0);
-  EXPECT_EQ(m.runs[1].host, "c");
-  EXPECT_EQ(m.runs[2].runAt, "2026-01-02T03:20:00Z");
+  EXPECT_EQ(m.runs[0].RunAt, "2026-01-02T03:04:05Z");
+  EXPECT_EQ(m.runs[0].Host, "a,b");
+  EXPECT_EQ(m.runs[0].Shards, 2);
+  EXPECT_EQ(m.runs[0].Symbols, 2);
+  EXPECT_EQ(m.runs[0].Combos, 2);
+  EXPECT_EQ(m.runs[0].RealizedROI, 0);
+  EXPECT_EQ(m.runs[1].Host, "c");
+  EXPECT_EQ(m.runs[2].RunAt, "2026-01-02T03:20:00Z");
   // A from c replaces A from a: three symbols, 1.5 + 0.004 + 2.5.
   EXPECT_EQ(m.supersededRows, 1);
   EXPECT_EQ(m.supersededExample, "A-USDT-SWAP strategy1_baseline 1h 0.05");
-  EXPECT_EQ(m.overall.combos, 3);
+  EXPECT_EQ(m.overall.Combos, 3);
   EXPECT_EQ(m.combos[static_cast<std::size_t>(comboIndex({0, 5, 0}))].totalRoi, 4);
 }
 
@@ -127,14 +106,28 @@ TEST(RunGroups, OnlyTheNewestOutcomeOfASymbolAndIntervalCounts) {
   for (const auto& files : {std::vector<std::string>{failedEarly, healedLate},
                             std::vector<std::string>{healedLate, failedEarly}}) {
     const ReportModel m = modelOf(files, {});
-    EXPECT_EQ(m.overall.failed, 1);
-    EXPECT_EQ(m.overall.combos, 1);
-    EXPECT_EQ(m.overall.symbols, 2);
+    EXPECT_EQ(m.overall.Failed, 1);
+    EXPECT_EQ(m.overall.Combos, 1);
+    EXPECT_EQ(m.overall.Symbols, 2);
     EXPECT_EQ(m.combos[static_cast<std::size_t>(comboIndex({0, 5, 0}))].totalRoi, 5);
     ASSERT_EQ(m.failures.size(), 1u);
     EXPECT_EQ(m.failures[0].count, 1);
     EXPECT_EQ(m.supersededRows, 2);
   }
+}
+
+TEST(RunGroups, ARunStartsAtItsEarliestShardWhateverTheZone) {
+  // The shard stamped in +08:00 started at 02:00 UTC, a minute before the other; its text sorts
+  // after the other's, but the run is stamped with it.
+  const ReportModel m = modelOf(
+      {testing::lines(std::vector<Row>{row("A-USDT-SWAP", 1, "2026-01-02T02:01:00Z", "a")}),
+       testing::lines(std::vector<Row>{row("B-USDT-SWAP", 2, "2026-01-02T10:00:00+08:00", "b")})},
+      {});
+  ASSERT_EQ(m.runs.size(), 1u);
+  EXPECT_EQ(m.runs[0].RunAt, "2026-01-02T10:00:00+08:00");
+  EXPECT_EQ(m.runs[0].Host, "a,b");
+  EXPECT_EQ(m.runs[0].Shards, 2);
+  EXPECT_EQ(m.runs[0].RealizedROI, 3);
 }
 
 TEST(RunGroups, AFileReadTwiceCountsOnce) {
@@ -148,10 +141,10 @@ TEST(RunGroups, AFileReadTwiceCountsOnce) {
   EXPECT_EQ(twice.replacedTrades, 11);
   EXPECT_EQ(twice.runs.size(), 1u);
   for (const ReportModel* m : {&once, &twice}) {
-    EXPECT_EQ(m->overall.combos, 7);
-    EXPECT_EQ(m->overall.failed, 4);
-    EXPECT_EQ(m->runs[0].combos, 7);
-    EXPECT_EQ(std::round(m->runs[0].roiSum * 100), 2625);
+    EXPECT_EQ(m->overall.Combos, 7);
+    EXPECT_EQ(m->overall.Failed, 4);
+    EXPECT_EQ(m->runs[0].Combos, 7);
+    EXPECT_EQ(std::round(m->runs[0].RealizedROI * 100), 2625);
     EXPECT_EQ(m->tradeLines, 11);
     EXPECT_EQ(m->tradeCountMismatches, 0);
     EXPECT_EQ(m->failures.front().count, 2);

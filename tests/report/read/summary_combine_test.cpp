@@ -52,6 +52,20 @@ TEST(CombineSummaries, AddsTheShardsUp) {
   EXPECT_EQ(combineSummaries(shards, std::nullopt)->Output, "sweep.shard-0-of-3.jsonl");
 }
 
+TEST(CombineSummaries, StartsAtTheEarliestInstantWhateverTheZone) {
+  // 10:00 at +08:00 is 02:00 UTC: that shard started first, though its text sorts last.
+  const std::vector<Summary> shards = {shard("2026-01-02T02:01:00Z", "a", 0, 1),
+                                       shard("2026-01-02T10:00:00+08:00", "b", 1, 2),
+                                       shard("2026-01-01T21:30:30-04:30", "c", 2, 3)};
+  auto all = combineSummaries(shards, std::nullopt);
+  ASSERT_TRUE(all) << all.error();
+  EXPECT_EQ(all->RunAt, "2026-01-02T10:00:00+08:00");
+  // A stamp that names no instant never wins over one that does.
+  const std::vector<Summary> odd = {shard("yesterday", "a", 0, 1),
+                                    shard("2026-01-02T02:01:00Z", "b", 1, 2)};
+  EXPECT_EQ(combineSummaries(odd, std::nullopt)->RunAt, "2026-01-02T02:01:00Z");
+}
+
 TEST(CombineSummaries, RefusesNothingAndMixedSplits) {
   EXPECT_EQ(combineSummaries({}, std::nullopt).error().message, "no summary given");
   std::vector<Summary> mixed = {shard("t", "a", 0, 1), shard("t", "a", 1, 1)};
