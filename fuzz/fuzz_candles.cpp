@@ -55,7 +55,7 @@ void checkSeries(const std::vector<market::CandleRow>& rows) {
   for (std::size_t i = 0; i < want.size(); ++i) {
     check(sameCandle(got[i], want[i]), "the series holds the parsed candles, none changed");
   }
-  if (want.size() >= market::kMinCandles) {
+  if (want.size() >= kMinCandles) {
     check(!series.error.has_value(), "80 candles or more come without error");
   } else {
     check(series.error && series.error->message == fmt::format("candles too few: {}", want.size()),

@@ -7,6 +7,7 @@
 
 #include <fmt/format.h>
 
+#include "base/hex.hpp"
 #include "base/utf8.hpp"
 
 namespace fennick {
@@ -15,13 +16,6 @@ namespace {
 
 bool isDigit(char c) {
   return c >= '0' && c <= '9';
-}
-
-int hexValue(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
 }
 
 bool isHex4(const char* p) {

@@ -8,20 +8,19 @@
 #include <cstddef>
 #include <system_error>
 
+#include "base/hex.hpp"
 #include "base/utf8.hpp"
 
 namespace fennick {
 
 namespace {
 
-constexpr std::string_view kHexDigits = "0123456789abcdef";
-
 void appendUnicodeEscape(std::string& out, unsigned code) {
   out += "\\u";
-  out += kHexDigits[(code >> 12) & 0xF];
-  out += kHexDigits[(code >> 8) & 0xF];
-  out += kHexDigits[(code >> 4) & 0xF];
-  out += kHexDigits[code & 0xF];
+  out += kHexLower[(code >> 12) & 0xF];
+  out += kHexLower[(code >> 8) & 0xF];
+  out += kHexLower[(code >> 4) & 0xF];
+  out += kHexLower[code & 0xF];
 }
 
 // True for ASCII bytes that are written as they are.

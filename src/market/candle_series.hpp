@@ -1,5 +1,6 @@
 // From the rows of a decoded candle answer to a series: usable rows parsed, sorted by open time,
-// and series shorter than 80 candles refused. Knows nothing of how the answer arrived.
+// and series shorter than kMinCandles (market/candle.hpp) refused. Knows nothing of how the answer
+// arrived.
 #pragma once
 
 #include <cstddef>
@@ -14,7 +15,6 @@
 namespace fennick::market {
 
 inline constexpr std::size_t kMinCandleRowLength = 6;
-inline constexpr std::size_t kMinCandles = 80;
 
 struct CandleResult {
   std::vector<Candle> candles;
@@ -28,7 +28,7 @@ struct CandleResult {
 CandleResult seriesFromRows(const std::vector<CandleRow>& rows);
 
 // Parsed candles in answer order, sorted by OpenTime (equal open times keep answer order),
-// with the error "candles too few: %d" below 80 candles.
+// with the error "candles too few: %d" below kMinCandles candles.
 CandleResult finishSeries(std::vector<Candle> candles);
 
 }  // namespace fennick::market

@@ -7,35 +7,10 @@
 #include <algorithm>
 #include <utility>
 
-#include "market/envelope_decode.hpp"
-#include "market/exchange_error.hpp"
-#include "market/quick_series.hpp"
+#include "market/candle_address.hpp"
+#include "market/candle_answer.hpp"
 
 namespace fennick::market {
-
-std::string queryEscape(std::string_view s) {
-  static constexpr char kHex[] = "0123456789ABCDEF";
-  std::string out;
-  out.reserve(s.size());
-  for (unsigned char c : s) {
-    const bool keep = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') ||
-                      c == '-' || c == '.' || c == '_' || c == '~';
-    if (keep) {
-      out.push_back(static_cast<char>(c));
-    } else {
-      out.push_back('%');
-      out.push_back(kHex[c >> 4]);
-      out.push_back(kHex[c & 0x0F]);
-    }
-  }
-  return out;
-}
-
-std::string candlesUrl(std::string_view base, std::string_view inst, std::string_view bar,
-                       int limit) {
-  return fmt::format("{}{}?instId={}&bar={}&limit={}", base, kCandlesPath, queryEscape(inst),
-                     queryEscape(bar), queryEscape(std::to_string(limit)));
-}
 
 CandleResult fetchOKXCandles(Env& env, std::string_view base, std::string_view inst,
                              std::string_view bar, int limit) {
@@ -48,14 +23,10 @@ CandleResult fetchOKXCandles(Env& env, std::string_view base, std::string_view i
     auto got = env.exchange().get(url, opts);
     if (!got) {
       last = std::move(got.error());
-    } else if (auto quick = quickCandleSeries(got->body)) {
-      return std::move(*quick);  // the usual good answer, read without holding its rows
-    } else if (auto decoded = decodeCandleResp(got->body, resp); !decoded) {
-      last = std::move(decoded.error());
-    } else if (resp.Code == "0") {
-      return seriesFromRows(resp.Data);
+    } else if (auto series = candlesOfBody(got->body, resp)) {
+      return std::move(*series);
     } else {
-      last = Error{okxCodeError(resp.Code, resp.Msg)};
+      last = std::move(series.error());
     }
     env.sleep(attempt * kCandlePauseStep);
   }

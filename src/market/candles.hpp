@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "base/env.hpp"
+#include "market/candle_address.hpp"
 #include "market/candle_series.hpp"
 #include "market/endpoints.hpp"
 
@@ -15,14 +16,6 @@ namespace fennick::market {
 
 inline constexpr int kCandleAttempts = 3;
 inline constexpr std::chrono::milliseconds kCandlePauseStep{500};  // n × step after attempt n
-
-// `base` + "/api/v5/market/candles?instId=…&bar=…&limit=…", each value percent-encoded.
-std::string candlesUrl(std::string_view base, std::string_view inst, std::string_view bar,
-                       int limit);
-
-// Percent-encoding of a query component: letters, digits and "-._~" stay, every other byte
-// becomes %XX.
-std::string queryEscape(std::string_view s);
 
 // Up to three attempts through the environment's exchange, whatever the status of a response;
 // a body that does not decode and a code other than "0" ("okx code=%s msg=%s") are retried with

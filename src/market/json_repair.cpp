@@ -2,19 +2,13 @@
 // One pass tracks whether it is inside a string; the copy is made only at the first repair.
 #include "market/json_repair.hpp"
 
+#include "base/hex.hpp"
 #include "base/utf8.hpp"
 
 namespace fennick::market {
 namespace {
 
 constexpr std::string_view kReplacement = "\xEF\xBF\xBD";
-
-int hexValue(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
-}
 
 // The code unit of a \uXXXX escape at `at` (the backslash), or -1 when there is none.
 long escapedUnit(std::string_view s, std::size_t at) {

@@ -26,7 +26,7 @@ constexpr int kTrendSlow = 50;
 SeriesIndicators seriesIndicators(std::span<const Candle> c, bool withTrend) {
   SeriesIndicators s;
   const std::size_t n = c.size();
-  if (n < kMinSimCandles) return s;
+  if (n < kMinCandles) return s;
   s.intervalLabel = detectInterval(c);
   s.closes.resize(n);
   s.rsi.resize(n);

@@ -13,8 +13,6 @@
 
 namespace fennick::sim {
 
-// Fewer candles than this give no simulation.
-inline constexpr std::size_t kMinSimCandles = 80;
 // The first bar a simulation looks at.
 inline constexpr std::size_t kFirstSimBar = 35;
 
@@ -27,7 +25,7 @@ struct SeriesIndicators {
   std::string_view intervalLabel;  // detectInterval(c)
 };
 
-// The series of `c`; empty for fewer than 80 candles, which no simulation reads. Without
+// The series of `c`; empty for fewer than kMinCandles candles, which no simulation reads. Without
 // `withTrend` the two trend averages (ema20, ema50) are left empty: enough for every strategy
 // but the refined long one.
 SeriesIndicators seriesIndicators(std::span<const Candle> c, bool withTrend = true);

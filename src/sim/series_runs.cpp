@@ -13,7 +13,7 @@
 namespace fennick::sim {
 
 SeriesRuns::SeriesRuns(std::span<const Candle> c) : c_(c) {
-  if (c.size() < kMinSimCandles) return;
+  if (c.size() < kMinCandles) return;
   ind_ = seriesIndicators(c);
   const std::vector<double>& rsi = ind_.rsi;
   const std::vector<double>& sig = ind_.macd.sig;
@@ -78,7 +78,7 @@ const SeriesRuns::Outcome& SeriesRuns::outcome(Book& b, std::size_t k, Side side
 }
 
 SimResult SeriesRuns::run(Strategy strategy, double th) {
-  if (c_.size() < kMinSimCandles) return {};
+  if (c_.size() < kMinCandles) return {};
   const StrategyRow& row = strategyRow(strategy);
   if (row.intervalRules && !allowStrategy1Refined(ind_.intervalLabel, th)) return {};
   Book& b = book(row);

@@ -36,7 +36,7 @@ RiskParams runRisk(const StrategyRow& row, std::span<const Candle> c,
 }
 
 SimResult simulate(std::span<const Candle> c, Strategy strategy, double th) {
-  if (c.size() < kMinSimCandles) return {};
+  if (c.size() < kMinCandles) return {};
   // A run on its own computes only what it reads, and nothing for a run its gate refuses.
   const StrategyRow& row = strategyRow(strategy);
   if (row.intervalRules && !allowStrategy1Refined(detectInterval(c), th)) return {};
@@ -46,7 +46,7 @@ SimResult simulate(std::span<const Candle> c, Strategy strategy, double th) {
 SimResult simulate(std::span<const Candle> c, const SeriesIndicators& ind, Strategy strategy,
                    double th) {
   const std::size_t n = c.size();
-  if (n < kMinSimCandles) return {};
+  if (n < kMinCandles) return {};
   const std::string_view intervalLabel = ind.intervalLabel;
 
   const StrategyRow& row = strategyRow(strategy);

@@ -25,7 +25,7 @@ struct SimResult {
 RiskParams runRisk(const StrategyRow& row, std::span<const Candle> c,
                    std::string_view intervalLabel);
 
-// Fewer than 80 candles, or a refined long run its gate refuses, give the all-zero result.
+// Fewer than kMinCandles candles, or a refined long run its gate refuses, give the all-zero result.
 SimResult simulate(std::span<const Candle> c, Strategy strategy, double th);
 
 // The same run over indicator series computed beforehand: `ind` must be seriesIndicators(c)

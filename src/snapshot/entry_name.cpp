@@ -2,6 +2,7 @@
 // names of recorded bodies, and the check of names read back.
 #include "snapshot/entry_name.hpp"
 
+#include "base/hex.hpp"
 #include "snapshot/sha256.hpp"
 
 namespace fennick::snapshot {
@@ -31,7 +32,6 @@ bool isSafeComponent(std::string_view c) {
 }  // namespace
 
 std::string nameComponent(std::string_view text) {
-  static constexpr char kHex[] = "0123456789ABCDEF";
   std::string out;
   out.reserve(text.size());
   for (char c : text) {
@@ -41,8 +41,8 @@ std::string nameComponent(std::string_view text) {
     }
     const auto u = static_cast<unsigned char>(c);
     out += '%';
-    out += kHex[u >> 4];
-    out += kHex[u & 0x0F];
+    out += kHexUpper[u >> 4];
+    out += kHexUpper[u & 0x0F];
   }
   if (out.size() <= kLongEncoding) return out;
   std::size_t keep = kKeptPrefix;

@@ -3,6 +3,8 @@
 
 #include <openssl/sha.h>
 
+#include "base/hex.hpp"
+
 namespace fennick::snapshot {
 
 Digest sha256(std::string_view data) {
@@ -12,23 +14,19 @@ Digest sha256(std::string_view data) {
 }
 
 std::string digestHex(const Digest& d) {
-  static constexpr char kHex[] = "0123456789abcdef";
   std::string out;
   out.reserve(d.size() * 2);
   for (std::uint8_t b : d) {
-    out += kHex[b >> 4];
-    out += kHex[b & 0x0F];
+    out += kHexLower[b >> 4];
+    out += kHexLower[b & 0x0F];
   }
   return out;
 }
 
 std::optional<Digest> digestFromHex(std::string_view hex) {
   if (hex.size() != 64) return std::nullopt;
-  auto nibble = [](char c) -> int {
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    return -1;
-  };
+  // Digests are written in lower case only.
+  auto nibble = [](char c) { return c >= 'A' && c <= 'F' ? -1 : hexValue(c); };
   Digest d{};
   for (std::size_t i = 0; i < d.size(); ++i) {
     const int hi = nibble(hex[2 * i]);

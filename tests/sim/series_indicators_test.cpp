@@ -59,7 +59,7 @@ TEST(SeriesIndicators, OnePassGivesTheSeriesOfTheIndicatorFunctions) {
   for (const SimSeries& s : seededSeries()) {
     SCOPED_TRACE(s.name);
     const SeriesIndicators got = seriesIndicators(s.candles);
-    if (s.candles.size() < kMinSimCandles) continue;
+    if (s.candles.size() < kMinCandles) continue;
     const std::vector<double>& closes = got.closes;
     const indicators::MacdSeries macd = indicators::macd(closes, 12, 26, 9);
     EXPECT_TRUE(seriesMatch(got.rsi, indicators::rsi(closes, 14)));

@@ -12,9 +12,7 @@
 #include "format/run_at.hpp"
 #include "format/strategies.hpp"
 #include "format/vocabulary.hpp"
-#include "market/candle_series.hpp"
-#include "market/envelope_decode.hpp"
-#include "market/quick_series.hpp"
+#include "market/candle_answer.hpp"
 #include "report/read/run_groups.hpp"
 #include "snapshot/snapshot.hpp"
 
@@ -24,17 +22,10 @@ namespace {
 
 // The series a sweep made of a good answer, or nullopt when the answer alone does not give one
 // (for example a good code whose rows an earlier attempt supplied).
-std::optional<std::vector<Candle>> seriesOf(std::string_view body) {
-  market::CandleResult series;
-  if (auto quick = market::quickCandleSeries(body)) {
-    series = std::move(*quick);
-  } else {
-    market::CandleResp resp;
-    if (!market::decodeCandleResp(body, resp) || resp.Code != "0") return std::nullopt;
-    series = market::seriesFromRows(resp.Data);
-  }
-  if (series.error) return std::nullopt;
-  return std::move(series.candles);
+std::optional<std::vector<Candle>> seriesOf(std::string_view body, market::CandleResp& scratch) {
+  auto series = market::candlesOfBody(body, scratch);
+  if (!series || series->error) return std::nullopt;
+  return std::move(series->candles);
 }
 
 void widen(std::optional<TimeSpan>& span, std::int64_t first, std::int64_t last) {
@@ -110,6 +101,7 @@ Result<void> addSnapshotFigures(ReportModel& model, const std::string& dir) {
   if (model.symbols) {
     for (SymbolLine& l : model.symbols->lines) lines.insert_or_assign(l.symbol, &l);
   }
+  market::CandleResp scratch;
   for (const std::string& symbol : model.symbolNames) {
     bool found = false;
     const auto lineAt = lines.find(symbol);
@@ -121,7 +113,7 @@ Result<void> addSnapshotFigures(ReportModel& model, const std::string& dir) {
       found = true;
       auto body = snap->readBody(*answer);
       if (!body) return std::unexpected(body.error());
-      const auto candles = seriesOf(*body);
+      const auto candles = seriesOf(*body, scratch);
       if (!candles || candles->empty()) continue;
       const Candle& first = candles->front();
       const Candle& last = candles->back();
