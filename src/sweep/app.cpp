@@ -118,6 +118,8 @@ int runFennick(std::span<const std::string> args, Env& env, std::string_view res
   instruments->clear();
   if (auto present = source.checkPresent(symbols); !present) {
     return stopEarly("fennick: " + present.error().message + "\n");
+  } else if (!present->empty()) {
+    say(env, "fennick: " + *present);
   }
 
   // Opened without truncating: only once the two are known to be distinct files that the run

@@ -2,6 +2,11 @@
 // ones put their transport into the run's environment through an EnvWrapper.
 #include "sweep/exchange_source.hpp"
 
+#include <fmt/format.h>
+#include <fmt/ranges.h>
+
+#include <algorithm>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -110,15 +115,28 @@ class Replay : public ExchangeSource {
 
   Env& env() override { return env_; }
   const std::string& restBase() const override { return snapshot_.manifest().restBase; }
-  Result<void> checkPresent(std::span<const std::string> symbols) override {
+  Result<std::string> checkPresent(std::span<const std::string> symbols) override {
     for (const std::string& symbol : symbols) {
       for (const IntervalBar& iv : kIntervals) {
         auto present =
             replay_.checkPresent(market::candlesUrl(restBase(), symbol, iv.bar, kCandleLimit));
-        if (!present) return present;
+        if (!present) return std::unexpected(std::move(present.error()));
       }
     }
-    return {};
+    // A bar size the grid has but the recording run had not: its rows are error rows, as for
+    // any answer the snapshot lacks, and the run says so once.
+    std::vector<std::string_view> lacking;
+    for (const IntervalBar& iv : kIntervals) {
+      const auto entries = snapshot_.entries();
+      const bool held = std::any_of(entries.begin(), entries.end(), [&](const snapshot::Entry& e) {
+        return e.address.kind == snapshot::RequestKind::Candles && e.address.bar == iv.bar;
+      });
+      if (!held) lacking.push_back(iv.label);
+    }
+    if (lacking.empty() || symbols.empty()) return std::string();
+    return fmt::format("the snapshot holds no answer at bar size{} {}: {} rows are error rows\n",
+                       lacking.size() == 1 ? "" : "s", fmt::join(lacking, ", "),
+                       lacking.size() == 1 ? "its" : "their");
   }
   bool readsFile(const FileId& id) override { return snapshot_.holdsFile(id); }
   const std::optional<Error>& fault() const override { return replay_.fatal(); }

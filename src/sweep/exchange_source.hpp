@@ -38,8 +38,12 @@ class ExchangeSource {
   virtual SweepObserver& observer(SweepObserver& inner) { return inner; }
   // A recording keeps the instrument list's final error text.
   virtual void instrumentsFailed(const Error& /*error*/) {}
-  // A replay checks that the recorded bodies of these symbols' downloads are all there.
-  virtual Result<void> checkPresent(std::span<const std::string> /*symbols*/) { return {}; }
+  // A replay checks that the recorded bodies of these symbols' downloads are all there; the
+  // value is a notice for standard error (a line, or empty), naming the bar sizes of the grid
+  // the snapshot holds no answer at.
+  virtual Result<std::string> checkPresent(std::span<const std::string> /*symbols*/) {
+    return std::string();
+  }
   // Whether `id` is a file the run reads (a replay's manifest or recorded bodies).
   virtual bool readsFile(const FileId& /*id*/) { return false; }
   // A replay's first missing or damaged body, after which the sweep stops; else empty.

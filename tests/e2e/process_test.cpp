@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "format/grid.hpp"
 #include "support/candle_body.hpp"
 #include "support/child_process.hpp"
 #include "support/fake_exchange.hpp"
@@ -126,11 +127,11 @@ TEST_F(ProcessTest, FullRunWritesFilesAndSummaryAndKeepsStderrSilent) {
   EXPECT_EQ(r.err, "");  // standard error is a file here: no status line
   const auto summary = nlohmann::json::parse(r.out);
   EXPECT_EQ(summary["symbols"], 2);
-  EXPECT_EQ(summary["combos"], 2 * 168);
+  EXPECT_EQ(summary["combos"], 2 * kComboCount);
   EXPECT_EQ(summary["output"], out.string());
   EXPECT_EQ(r.out.back(), '\n');
   const std::string rows = slurp(out);
-  EXPECT_EQ(std::count(rows.begin(), rows.end(), '\n'), 2 * 168);
+  EXPECT_EQ(std::count(rows.begin(), rows.end(), '\n'), 2 * kComboCount);
   const std::string tradeText = slurp(trades);
   EXPECT_EQ(std::count(tradeText.begin(), tradeText.end(), '\n'),
             summary["trades"].get<std::int64_t>());
@@ -215,7 +216,7 @@ TEST_F(ProcessTest, WithStandardOutputClosedTheSummaryStaysOutOfTheMainFile) {
   EXPECT_EQ(r.exitCode, 0) << r.err;
   EXPECT_TRUE(wholeLines(out));
   const std::string rows = slurp(out);
-  EXPECT_EQ(std::count(rows.begin(), rows.end(), '\n'), 168);
+  EXPECT_EQ(std::count(rows.begin(), rows.end(), '\n'), kComboCount);
   EXPECT_EQ(rows.find("\"symbols\""), std::string::npos) << "the summary went into the file";
 }
 
@@ -248,7 +249,8 @@ TEST_F(ProcessTest, BeyondTheFileSizeLimitFilesKeepWholeLinesAndTheRunReportsIt)
   EXPECT_EQ(r.exitCode, 1) << r.err;
   EXPECT_NE(r.err.find("fennick: write " + rows.string() + ": File too large"), std::string::npos)
       << r.err;
-  EXPECT_EQ(nlohmann::json::parse(r.out)["combos"], 2 * 168) << "the run goes on to its summary";
+  EXPECT_EQ(nlohmann::json::parse(r.out)["combos"], 2 * kComboCount)
+      << "the run goes on to its summary";
   EXPECT_TRUE(wholeLines(rows));
   EXPECT_TRUE(wholeLines(trades));
   EXPECT_LE(std::filesystem::file_size(rows), 40u * 512u);

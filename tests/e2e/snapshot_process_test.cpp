@@ -13,6 +13,7 @@
 #include <iterator>
 #include <thread>
 
+#include "format/grid.hpp"
 #include "support/candle_body.hpp"
 #include "support/child_process.hpp"
 #include "support/fake_exchange.hpp"
@@ -42,7 +43,9 @@ TEST(SnapshotProcess, TheShippedSnapshotReplaysWithTheShippedBinary) {
                                             "-trades-out", tmp / "trades.jsonl"});
   ASSERT_EQ(r.exitCode, 0) << r.err;
   EXPECT_EQ(r.err, "");
-  EXPECT_NE(r.out.find("\"combos\": 672"), std::string::npos) << r.out;
+  // Four symbols, every one at every bar size of the snapshot.
+  EXPECT_NE(r.out.find("\"combos\": " + std::to_string(4 * kComboCount)), std::string::npos)
+      << r.out;
   EXPECT_NE(r.out.find("\"trades\": 387"), std::string::npos) << r.out;
 }
 

@@ -9,6 +9,7 @@
 #include <set>
 
 #include "base/rounding.hpp"
+#include "format/grid.hpp"
 #include "support/candle_body.hpp"
 #include "support/child_process.hpp"
 #include "support/fake_exchange.hpp"
@@ -66,7 +67,8 @@ TEST(SweepParallel, MergedShardsEqualOneUnsplitRunAndSummariesAdd) {
   ASSERT_EQ(merged.exitCode, 0) << merged.err;
 
   const auto wholeRows = linesOf(dir / "whole.jsonl");
-  EXPECT_EQ(wholeRows.size(), 7u * 168u - 23u);
+  // ETH's one failed bar size is one error row instead of its combinations.
+  EXPECT_EQ(wholeRows.size(), 7u * kComboCount - (kStrategyCount * kThresholdCount - 1));
   EXPECT_TRUE(linesOf(dir / "merged.jsonl") == wholeRows);
   EXPECT_TRUE(linesOf(dir / "merged-trades.jsonl") == linesOf(dir / "whole-trades.jsonl"));
   // The parts are gone once merged.

@@ -4,9 +4,9 @@
 // six bar sizes fail with the exchange's "no such instrument" answer, so the main file also holds
 // six error rows.
 //
-// After a deliberate change of the output, rewrite the expected files with
-//   FENNICK_UPDATE_GOLDEN=1 build/release/tests/sweep_tests --gtest_filter='Golden.*'
-// and review the difference before committing it.
+// After a deliberate change of the output, rewrite the expected files with scripts/regen-golden
+// (FENNICK_UPDATE_GOLDEN=1 build/release/tests/sweep_tests --gtest_filter='Golden.*') and review
+// the difference before committing it.
 #include <gtest/gtest.h>
 
 #include <cstdlib>

@@ -210,6 +210,38 @@ TEST_F(SnapshotRunTest, ASymbolTheSnapshotLacksIsAnErrorRowNamingIt) {
   EXPECT_EQ(m[1], m[2]);
 }
 
+TEST_F(SnapshotRunTest, ABarSizeTheSnapshotLacksIsAnErrorRowAndOneNotice) {
+  serveMarket(3);
+  ASSERT_EQ(run({"-snapshot-out", snap()}).status, 0);
+  // As if the recording run's grid had no last bar size: its entries leave the manifest.
+  const IntervalBar& last = kIntervals.back();
+  const fs::path manifest = fs::path(snap()) / "manifest.json";
+  std::string kept;
+  std::istringstream lines(slurp(manifest));
+  for (std::string line; std::getline(lines, line);) {
+    if (line.find("\"bar\":\"" + std::string(last.bar) + "\"") == std::string::npos) {
+      kept += line + "\n";
+    }
+  }
+  kept = std::regex_replace(kept, std::regex(",\n\\]"), "\n]");
+  std::ofstream(manifest, std::ios::binary | std::ios::trunc) << kept;
+
+  const RunOutput r = replay({"-snapshot-in", snap()});
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.err, "fennick: the snapshot holds no answer at bar size " + std::string(last.label) +
+                       ": its rows are error rows\n");
+  std::size_t errors = 0;
+  std::istringstream rows(r.rows);
+  for (std::string line; std::getline(rows, line);) {
+    if (line.find("\"interval\":\"" + std::string(last.label) + "\"") == std::string::npos) {
+      continue;
+    }
+    ++errors;
+    EXPECT_NE(line.find("the snapshot holds no answer for instrument "), std::string::npos) << line;
+  }
+  EXPECT_EQ(errors, symbols_.size());
+}
+
 TEST_F(SnapshotRunTest, ADamagedBodyStopsTheReplayWithStatusTwoAndNoErrorRow) {
   serveMarket(3);
   ASSERT_EQ(run({"-snapshot-out", snap()}).status, 0);

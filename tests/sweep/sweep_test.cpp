@@ -25,6 +25,9 @@
 namespace fennick {
 namespace {
 
+// The rows of one symbol and bar size: every strategy at every threshold.
+constexpr std::size_t kRowsPerInterval = kStrategyCount * kThresholdCount;
+
 using nlohmann::json;
 using testing::FakeExchange;
 using testing::Reply;
@@ -130,7 +133,7 @@ TEST_F(SweepTest, FullRunWritesEveryCombinationInOrderWithItsTrades) {
   SweepRun r = run({});
   ASSERT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(r.err, "");
-  ASSERT_EQ(r.rows.size(), 3u * 168u);
+  ASSERT_EQ(r.rows.size(), 3u * kComboCount);
 
   // Rows in sweep order: symbols in byte order, then intervals, strategies and thresholds; each
   // row's trade lines follow in the trade file, as many as "trades", adding up to its ROI.
@@ -139,14 +142,14 @@ TEST_F(SweepTest, FullRunWritesEveryCombinationInOrderWithItsTrades) {
   Summary sum;
   for (std::size_t i = 0; i < r.rows.size(); ++i) {
     const json row = json::parse(r.rows[i]);
-    const std::size_t combo = i % 168;
+    const std::size_t combo = i % kComboCount;
     EXPECT_EQ(row["run_at"], "1970-01-01T00:00:00Z");
     EXPECT_EQ(row["host"], "test-host");
     EXPECT_EQ(row["provider"], "okx_public");
-    EXPECT_EQ(row["inst_id"], symbols[i / 168]);
-    EXPECT_EQ(row["interval"], kIntervals[combo / 24].label);
-    EXPECT_EQ(row["strategy"], kStrategies[combo % 24 / 8].name);
-    EXPECT_EQ(row["threshold"].get<double>(), kThresholds[combo % 8]);
+    EXPECT_EQ(row["inst_id"], symbols[i / kComboCount]);
+    EXPECT_EQ(row["interval"], kIntervals[combo / kRowsPerInterval].label);
+    EXPECT_EQ(row["strategy"], kStrategies[combo % kRowsPerInterval / kThresholdCount].name);
+    EXPECT_EQ(row["threshold"].get<double>(), kThresholds[combo % kThresholdCount]);
     EXPECT_EQ(row["candles"], 300);
     EXPECT_FALSE(row.contains("error"));
     const json& m = row["metrics"];
@@ -171,7 +174,7 @@ TEST_F(SweepTest, FullRunWritesEveryCombinationInOrderWithItsTrades) {
   // The summary: the rows' totals, the ROI summed in row order and rounded once.
   const json summary = json::parse(r.out);
   EXPECT_EQ(summary["symbols"], 3);
-  EXPECT_EQ(summary["combos"], 3 * 168);
+  EXPECT_EQ(summary["combos"], 3 * kComboCount);
   EXPECT_EQ(summary["failed"], 0);
   EXPECT_EQ(summary["trades"], sum.Trades);
   EXPECT_EQ(summary["wins"], sum.Wins);
@@ -193,43 +196,48 @@ TEST_F(SweepTest, FullRunWritesEveryCombinationInOrderWithItsTrades) {
     EXPECT_EQ(req.params.at("limit"), "300");
     bars.insert(req.params.at("bar"));
   }
-  EXPECT_EQ(bars, (std::set<std::string>{"1m", "3m", "5m", "15m", "30m", "1H", "2H"}));
+  std::set<std::string> gridBars;
+  for (const IntervalBar& iv : kIntervals) gridBars.emplace(iv.bar);
+  EXPECT_EQ(bars, gridBars);
 }
 
 TEST_F(SweepTest, OneFailedIntervalBecomesOneErrorRowAndLeavesTheOthersAlone) {
-  serveMarket(2, {"* 2H"});
+  // The last bar size of the grid fails for every symbol.
+  const IntervalBar& last = kIntervals.back();
+  constexpr std::size_t kGood = kIntervalCount - 1;
+  serveMarket(2, {"* " + std::string(last.bar)});
   SweepRun r = run({});
   ASSERT_EQ(r.status, 0) << r.err;
-  ASSERT_EQ(r.rows.size(), 2u * (6 * 24 + 1));
-  const json err = json::parse(r.rows[6 * 24]);
-  EXPECT_EQ(
-      r.rows[6 * 24],
-      fmt::format(R"({{"run_at":"{}","host":{},"provider":"okx_public","inst_id":"{}",)"
-                  R"("interval":"2h","strategy":"","threshold":0,"candles":0,"metrics":)"
-                  R"({{"trades":0,"wins":0,"losses":0,"win_rate":0,"realized_roi_pct":0,)"
-                  R"("max_drawdown_pct":0}},"error":"okx code=51001 msg=Instrument ID )"
-                  R"(doesn't exist"}})",
-                  err["run_at"].get<std::string>(), err["host"].dump(), liveSymbolsSorted()[0]));
+  ASSERT_EQ(r.rows.size(), 2u * (kGood * kRowsPerInterval + 1));
+  const json err = json::parse(r.rows[kGood * kRowsPerInterval]);
+  EXPECT_EQ(r.rows[kGood * kRowsPerInterval],
+            fmt::format(R"({{"run_at":"{}","host":{},"provider":"okx_public","inst_id":"{}",)"
+                        R"("interval":"{}","strategy":"","threshold":0,"candles":0,"metrics":)"
+                        R"({{"trades":0,"wins":0,"losses":0,"win_rate":0,"realized_roi_pct":0,)"
+                        R"("max_drawdown_pct":0}},"error":"okx code=51001 msg=Instrument ID )"
+                        R"(doesn't exist"}})",
+                        err["run_at"].get<std::string>(), err["host"].dump(),
+                        liveSymbolsSorted()[0], last.label));
   const json summary = json::parse(r.out);
   EXPECT_EQ(summary["failed"], 2);
-  EXPECT_EQ(summary["combos"], 2 * 6 * 24);
+  EXPECT_EQ(summary["combos"], 2 * kGood * kRowsPerInterval);
   // Retries pause 0.5, 1.0, 1.5 s; a failed download gets no 80 ms pause.
-  std::vector<std::int64_t> perSymbol(6, 80);
+  std::vector<std::int64_t> perSymbol(kGood, 80);
   perSymbol.insert(perSymbol.end(), {500, 1000, 1500});
   std::vector<std::int64_t> want = perSymbol;
   want.insert(want.end(), perSymbol.begin(), perSymbol.end());
   EXPECT_EQ(r.pauses, want);
 }
 
-TEST_F(SweepTest, EveryDownloadFailingGivesSevenErrorRowsPerSymbolAndNoSweepPause) {
+TEST_F(SweepTest, EveryDownloadFailingGivesAnErrorRowPerIntervalAndNoSweepPause) {
   serveMarket(2, {"* *"});
   SweepRun r = run({});
   ASSERT_EQ(r.status, 0) << r.err;
-  ASSERT_EQ(r.rows.size(), 14u);
+  ASSERT_EQ(r.rows.size(), 2u * kIntervalCount);
   for (std::size_t i = 0; i < r.rows.size(); ++i) {
     const json row = json::parse(r.rows[i]);
-    EXPECT_EQ(row["interval"], kIntervals[i % 7].label);
-    EXPECT_EQ(row["inst_id"], liveSymbolsSorted()[i / 7]);
+    EXPECT_EQ(row["interval"], kIntervals[i % kIntervalCount].label);
+    EXPECT_EQ(row["inst_id"], liveSymbolsSorted()[i / kIntervalCount]);
     EXPECT_TRUE(row.contains("error"));
   }
   EXPECT_TRUE(r.trades.empty());
@@ -330,7 +338,7 @@ TEST_F(SweepTest, ARecordTheWriterRefusesIsMissingWhileTheTotalsStillCountIt) {
   });
   SweepRun r = run({});
   ASSERT_EQ(r.status, 0) << r.err;
-  ASSERT_EQ(r.rows.size(), 3u * 168u);
+  ASSERT_EQ(r.rows.size(), 3u * kComboCount);
 
   auto isSpiked = [&](const json& j) {
     return j["inst_id"] == symbol && j["interval"] == spiked_iv->label;
@@ -428,7 +436,7 @@ TEST_F(SweepTest, OutputThatCannotBeWrittenIsReportedAndFailsTheRun) {
   EXPECT_EQ(runFennick(args, env, ex_.base()), 1);
   EXPECT_NE(env.err().find("/dev/full"), std::string::npos) << env.err();
   // The run still completes and reports its totals.
-  EXPECT_EQ(json::parse(env.out())["combos"], 168);
+  EXPECT_EQ(json::parse(env.out())["combos"], kComboCount);
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include "base/display_text.hpp"
 #include "base/rounding.hpp"
 #include "format/strategies.hpp"
+#include "report/render/column_fit.hpp"
 #include "report/render/number_text.hpp"
 #include "report/render/read_warnings.hpp"
 #include "report/render/text_trades.hpp"
@@ -201,22 +202,36 @@ void appendWindows(std::string& out, const ReportModel& m) {
   }
 }
 
-// One symbol table: a line per symbol with one cell per interval.
+// The per-symbol table's columns: the symbol, then one cell per interval of the grid, as wide as
+// 100 columns allow (10 characters for the intervals of today's grid).
+constexpr std::size_t kSymbolLead = 2 + 18;
+constexpr ColumnFit kSymbolColumns = fitColumns(kIntervalCount, kSymbolLead, 10, 8);
+
+// One symbol table: a line per symbol with one cell per interval, in blocks of intervals when
+// they do not fit side by side. `cell` makes a cell's text for a width.
 template <class Cell>
 void appendSymbolGrid(std::string& out, const SymbolTable& t, std::size_t top, Cell cell) {
-  std::string header = fmt::format("  {:<18}", "symbol");
-  for (int i = 0; i < kIntervalCount; ++i) {
-    const std::string label = i == t.combo.interval ? fmt::format("[{}]", intervalLabel(i))
-                                                    : std::string(intervalLabel(i));
-    header += fmt::format(" {:>10}", label);
-  }
-  out += header + '\n';
+  const std::size_t width = kSymbolColumns.width;
   const std::size_t shown = top > 0 ? std::min(top, t.lines.size()) : t.lines.size();
-  for (std::size_t l = 0; l < shown; ++l) {
-    const SymbolLine& line = t.lines[l];
-    std::string row = fmt::format("  {:<18}", fitWidth(terminalSafe(line.symbol), 18));
-    for (const SymbolCell& c : line.cells) row += fmt::format(" {:>10}", cell(c));
-    out += row + '\n';
+  const auto intervals = static_cast<std::size_t>(kIntervalCount);
+  for (std::size_t from = 0; from < intervals; from += kSymbolColumns.perBlock) {
+    const std::size_t to = std::min(intervals, from + kSymbolColumns.perBlock);
+    std::string header = fmt::format("  {:<18}", "symbol");
+    for (std::size_t i = from; i < to; ++i) {
+      const int at = static_cast<int>(i);
+      const std::string label = at == t.combo.interval ? fmt::format("[{}]", intervalLabel(at))
+                                                       : std::string(intervalLabel(at));
+      header += fmt::format(" {:>{}}", label, width);
+    }
+    out += header + '\n';
+    for (std::size_t l = 0; l < shown; ++l) {
+      const SymbolLine& line = t.lines[l];
+      std::string row = fmt::format("  {:<18}", fitWidth(terminalSafe(line.symbol), 18));
+      for (std::size_t i = from; i < to; ++i) {
+        row += fmt::format(" {:>{}}", cell(line.cells[i], width), width);
+      }
+      out += row + '\n';
+    }
   }
   if (shown < t.lines.size())
     out += fmt::format("  ... and {} more\n",
@@ -237,13 +252,13 @@ void appendSymbolTable(std::string& out, const ReportModel& m, std::size_t top) 
                      t.named ? "named with --combo" : "the best result",
                      intervalLabel(t.combo.interval));
   out += fmt::format("  {} ROI / trades of each symbol's row\n", net ? "net" : "realized");
-  appendSymbolGrid(out, t, top, [&](const SymbolCell& c) {
+  appendSymbolGrid(out, t, top, [&](const SymbolCell& c, std::size_t width) {
     if (!c.hasRow) return std::string("-");
     // Whole ROI points, and then without the trades, when the cell would be too wide.
     const double roi = net ? c.netRoi : c.roi;
     for (const std::string& text : {fmt::format("{}/{}", fixed(roi), c.trades),
                                     fmt::format("{}/{}", fixed(roi, 0), c.trades)}) {
-      if (text.size() <= 10) return text;
+      if (text.size() <= width) return text;
     }
     return fixed(roi, 0);
   });
@@ -272,7 +287,8 @@ void appendSymbolTable(std::string& out, const ReportModel& m, std::size_t top) 
         "  liquidated)\n",
         kStrategies[static_cast<std::size_t>(t.combo.strategy)].side == Side::Short ? "sell"
                                                                                     : "buy");
-    appendSymbolGrid(out, t, top, [](const SymbolCell& c) { return fixed(c.marketRoi); });
+    appendSymbolGrid(out, t, top,
+                     [](const SymbolCell& c, std::size_t) { return fixed(c.marketRoi); });
   }
 }
 

@@ -1,7 +1,7 @@
 // The report's page in headless Chromium: no console errors, nothing loaded, no script, three
-// realized and net heatmaps of 56 cells with trade counts and tooltips, the window, the per-symbol
-// heatmap, the cumulative curves and the trade charts; nothing clipped at 1280 px or sideways on a
-// phone. The screenshots are kept as artefacts.
+// realized and net heatmaps of a cell per interval and threshold with trade counts and tooltips,
+// the window, the per-symbol heatmap, the cumulative curves and the trade charts; nothing clipped
+// at 1280 px or sideways on a phone. The screenshots are kept as artefacts.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -128,15 +128,15 @@ TEST(HtmlInBrowser, RendersHeatmapsWithoutConsoleErrors) {
   ASSERT_TRUE(facts) << facts.error();
   EXPECT_EQ((*facts)["title"], "fennick sweep report");
   // Per strategy a realized and a net heatmap; every cell shows its trade count.
-  ASSERT_EQ((*facts)["heatmaps"].size(), 6u) << facts->dump();
-  for (std::size_t h = 0; h < 6; ++h) {
+  ASSERT_EQ((*facts)["heatmaps"].size(), 2u * kStrategyCount) << facts->dump();
+  for (std::size_t h = 0; h < 2u * kStrategyCount; ++h) {
     const auto& map = (*facts)["heatmaps"][h];
     EXPECT_EQ(map["strategy"], std::string(strategyName(static_cast<int>(h / 2))));
     EXPECT_EQ(map["kind"], h % 2 ? "net" : "gross");
-    EXPECT_EQ(map["counts"], 56) << map.dump();
-    EXPECT_EQ(map["cells"], 56) << map.dump();
-    EXPECT_EQ(map["tooltips"], 56) << map.dump();
-    EXPECT_EQ(map["values"], 56) << map.dump();
+    EXPECT_EQ(map["counts"], kIntervalCount * kThresholdCount) << map.dump();
+    EXPECT_EQ(map["cells"], kIntervalCount * kThresholdCount) << map.dump();
+    EXPECT_EQ(map["tooltips"], kIntervalCount * kThresholdCount) << map.dump();
+    EXPECT_EQ(map["values"], kIntervalCount * kThresholdCount) << map.dump();
     EXPECT_TRUE(map["shown"].get<bool>());
   }
   EXPECT_EQ((*facts)["scripts"], 0);
@@ -144,7 +144,7 @@ TEST(HtmlInBrowser, RendersHeatmapsWithoutConsoleErrors) {
   EXPECT_EQ((*facts)["resources"], 0) << "the page loads nothing";
   EXPECT_EQ((*facts)["exitBars"], kExitReasonCount * kStrategyCount);
   EXPECT_EQ((*facts)["holdBars"], 10 * kStrategyCount);
-  EXPECT_EQ((*facts)["leaderboardRows"], 168);
+  EXPECT_EQ((*facts)["leaderboardRows"], kComboCount);
   EXPECT_EQ((*facts)["failureRows"], 2);
   EXPECT_EQ((*facts)["windowRows"], kIntervalCount);
   EXPECT_EQ((*facts)["symbolCells"], 12 * kIntervalCount) << "twelve symbols";

@@ -1,10 +1,12 @@
-// The HTML page as text: three heatmaps of 56 cells, every text from the files escaped, nothing
-// that could load from elsewhere, and the trade charts only with trade files.
+// The HTML page as text: heatmaps of a cell per interval and threshold, every text from the
+// files escaped, nothing that could load from elsewhere, and the trade charts only with trade
+// files.
 #include <fmt/format.h>
 #include <gtest/gtest.h>
 
 #include <regex>
 
+#include "format/grid.hpp"
 #include "report/read/input_pass.hpp"
 #include "report/render/html_report.hpp"
 #include "support/hand_made_sweep.hpp"
@@ -116,7 +118,7 @@ TEST(HtmlPage, ShowsTheWindowTheSymbolsAndTheCurves) {
   const auto symbols = page.find("<svg class=\"symbol-heatmap\"");
   ASSERT_NE(symbols, std::string::npos);
   const std::string map = page.substr(symbols, page.find("</svg>", symbols) - symbols);
-  EXPECT_EQ(count(map, "<rect class=\"cell"), 3u * 7u);
+  EXPECT_EQ(count(map, "<rect class=\"cell"), 3u * kIntervalCount);
   EXPECT_LT(map.find(">BTC-USDT-SWAP<"), map.find(">SOL-USDT-SWAP<"));
   EXPECT_LT(map.find(">SOL-USDT-SWAP<"), map.find(">ETH-USDT-SWAP<"));
   EXPECT_NE(map.find("BTC-USDT-SWAP · 1m\nnet ROI 8.50 from 4 trades"), std::string::npos) << map;

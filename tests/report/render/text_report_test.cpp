@@ -1,11 +1,13 @@
 // The terminal report over the hand-made sweep: exact leaderboard lines, --top, best per interval,
 // failures, totals, trade figures with inf and -, safe exchange texts, the 100-column limit.
+#include <fmt/format.h>
 #include <gtest/gtest.h>
 
 #include <sstream>
 
 #include "base/display_text.hpp"
 #include "format/grid.hpp"
+#include "report/render/column_fit.hpp"
 #include "support/hand_made_sweep.hpp"
 #include "support/report_fixtures.hpp"
 
@@ -183,8 +185,9 @@ TEST_F(TextReport, DefaultTopIsTwenty) {
   }
   const ReportOutcome r =
       testing::report({"--min-trades", "1", dir_.write("many.jsonl", testing::lines(rows))});
-  EXPECT_TRUE(hasLine(
-      r.out, "Leaderboard: top 20 of 56 results with at least 1 trade, by total realized ROI"));
+  EXPECT_TRUE(hasLine(r.out, fmt::format("Leaderboard: top 20 of {} results with at least 1 trade, "
+                                         "by total realized ROI",
+                                         kIntervalCount * kThresholdCount)));
   EXPECT_TRUE(hasLine(r.out,
                       " 20 strategy1_refined  3m  0.3          1      1 100.0%      51.00      "
                       "50.50 100.0%     0.00"))
@@ -398,6 +401,30 @@ TEST_F(TextReport, EmptyInputGivesAnEmptyReport) {
   for (const std::string& line : expected)
     EXPECT_TRUE(hasLine(r.out, line)) << line << "\n" << r.out;
   EXPECT_EQ(r.out.find("Bad lines"), std::string::npos);
+}
+
+TEST(ColumnFit, TablesOfAnyGridKeepTheirWidth) {
+  struct Case {
+    std::size_t count;
+    std::size_t lead;
+    ColumnFit want;
+  };
+  const Case cases[] = {
+      {7, 20, {7, 10}},  // today's bar sizes: one block, 97 columns
+      {8, 20, {8, 9}},   // one more: narrower cells, 100 columns
+      {9, 20, {7, 10}},  // too many to narrow: blocks of seven
+      {14, 20, {7, 10}}, {1, 20, {1, 10}}, {3, 95, {1, 10}},
+  };
+  for (const Case& c : cases) {
+    const ColumnFit got = fitColumns(c.count, c.lead, 10, 8);
+    EXPECT_EQ(got.perBlock, c.want.perBlock) << c.count;
+    EXPECT_EQ(got.width, c.want.width) << c.count;
+  }
+  for (std::size_t n = 1; n <= 40; ++n) {
+    const ColumnFit f = fitColumns(n, 20, 10, 8);
+    EXPECT_LE(20 + f.perBlock * (f.width + 1), kTextWidth) << n;
+    EXPECT_GE(f.width, 8u) << n;
+  }
 }
 
 }  // namespace
