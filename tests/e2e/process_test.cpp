@@ -13,6 +13,7 @@
 #include "support/candle_body.hpp"
 #include "support/child_process.hpp"
 #include "support/fake_exchange.hpp"
+#include "support/scratch_dir.hpp"
 #include "support/sweep_dataset.hpp"
 
 namespace fennick {
@@ -22,10 +23,7 @@ using testing::FakeExchange;
 using testing::Reply;
 using testing::runChild;
 
-std::string slurp(const std::filesystem::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
+using testing::slurp;
 
 // Runs fennick with standard error on a pseudo-terminal; `screen` receives what it drew there.
 testing::ChildResult runOnTerminal(const std::vector<std::string>& args,
@@ -45,15 +43,6 @@ testing::ChildResult runOnTerminal(const std::vector<std::string>& args,
 
 class ProcessTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    dir_ = std::filesystem::temp_directory_path() /
-           ("fennick-proc-" + std::to_string(::getpid()) + "-" +
-            ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    std::filesystem::remove_all(dir_);
-    std::filesystem::create_directories(dir_);
-  }
-  void TearDown() override { std::filesystem::remove_all(dir_); }
-
   void serveMarket(int live) {
     const auto list = testing::instrumentList(live, 7);
     ex_.onInstruments(std::vector<Reply>{Reply(200, testing::instrumentEnvelope(list))});
@@ -66,7 +55,8 @@ class ProcessTest : public ::testing::Test {
     return {{"FENNICK_TEST_REST_BASE", base}, {"FENNICK_TEST_PAUSE_SCALE", "0"}};
   }
 
-  std::filesystem::path dir_;
+  testing::ScratchDir scratch_;
+  std::filesystem::path dir_ = scratch_.path();
   FakeExchange ex_;
 };
 

@@ -13,6 +13,8 @@
 #include "support/candle_body.hpp"
 #include "support/child_process.hpp"
 #include "support/fake_exchange.hpp"
+#include "support/missing_tool.hpp"
+#include "support/scratch_dir.hpp"
 #include "support/sweep_dataset.hpp"
 
 namespace fennick {
@@ -34,7 +36,7 @@ std::multiset<std::string> linesOf(const std::filesystem::path& p) {
 
 TEST(SweepParallel, MergedShardsEqualOneUnsplitRunAndSummariesAdd) {
   if (testing::runChild("/bin/sh", {"-c", "command -v parallel"}).exitCode != 0) {
-    GTEST_SKIP() << "GNU parallel is not installed (scripts/bootstrap installs it)";
+    FENNICK_SKIP_WITHOUT_TOOL("GNU parallel is not installed (scripts/bootstrap installs it)");
   }
   testing::FakeExchange ex;
   const auto list = testing::instrumentList(7, 99);
@@ -44,10 +46,8 @@ TEST(SweepParallel, MergedShardsEqualOneUnsplitRunAndSummariesAdd) {
     return Reply(200, testing::candleBodyOf(testing::walkCandles(inst, bar, 300)));
   });
 
-  const auto dir =
-      std::filesystem::temp_directory_path() / ("fennick-parallel-" + std::to_string(::getpid()));
-  std::filesystem::remove_all(dir);
-  std::filesystem::create_directories(dir);
+  const testing::ScratchDir tmp;
+  const std::filesystem::path& dir = tmp.path();
   const std::map<std::string, std::string> env = {{"FENNICK_TEST_REST_BASE", ex.base()},
                                                   {"FENNICK_TEST_PAUSE_SCALE", "0"},
                                                   {"FENNICK_BIN", FENNICK_UNDER_TEST},
@@ -106,7 +106,6 @@ TEST(SweepParallel, MergedShardsEqualOneUnsplitRunAndSummariesAdd) {
   EXPECT_TRUE(linesOf(dir / "replayed-trades.jsonl") == linesOf(dir / "whole-trades.jsonl"));
   EXPECT_FALSE(std::filesystem::exists(dir / "early.jsonl"));
   EXPECT_EQ(nlohmann::json::parse(replayed.out)["combos"], one["combos"]);
-  std::filesystem::remove_all(dir);
 }
 
 }  // namespace

@@ -1,13 +1,16 @@
-// Tests of a whole simulation run: guards, strategy names, the refined gate, the bar loop's
-// entry rules, and invariants over many generated candle series.
+// Tests of a whole simulation run: guards, strategy rows, the refined gate, a real series' trades
+// written down, and invariants over many generated candle series.
 #include "sim/simulate.hpp"
 
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
+#include <fstream>
+#include <iterator>
 #include <limits>
 #include <optional>
 #include <set>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -16,10 +19,9 @@
 
 #include "base/rounding.hpp"
 #include "format/grid.hpp"
-#include "indicators/ema.hpp"
 #include "indicators/macd.hpp"
 #include "indicators/rsi.hpp"
-#include "sim/entry.hpp"
+#include "market/candle_answer.hpp"
 #include "sim/interval.hpp"
 #include "support/candle_walk.hpp"
 #include "support/series_match.hpp"
@@ -169,56 +171,76 @@ TEST(Simulate, TheRowSelectsTheSide) {
   for (const Trade& t : longRun.trades) EXPECT_EQ(t.Side, "LONG");
 }
 
-// Re-derives the bar loop from the indicator series and the entry rule alone: a flat run
-// enters on every bar whose entry condition holds, the bar after a close is the first that may
-// enter again, and the only position without a trade is one opened on the last bar. Returns the
-// number of closing bars on which the entry condition held as well.
-int expectEntriesMatchTheLoop(const std::vector<Candle>& c, Strategy strategy, double th,
-                              const SimResult& res) {
-  const std::size_t n = c.size();
-  std::vector<double> closes;
-  for (const Candle& k : c) closes.push_back(k.Close);
-  const std::vector<double> rsis = indicators::rsi(closes, 14);
-  const indicators::MacdSeries m = indicators::macd(closes, 12, 26, 9);
-  const std::vector<double> ema20 = indicators::ema(closes, 20);
-  const std::vector<double> ema50 = indicators::ema(closes, 50);
-  const StrategyRow& row = strategyRow(strategy);
+// A real series: BTC-USDT-SWAP at 1H, 300 bars (tests/data/golden/README.md). The trades are
+// those of the golden trade file, which the Python reference replay writes as well.
+struct WrittenTrade {
+  std::int64_t entryIndex;
+  std::int64_t exitIndex;
+  double entryPrice;
+  double exitPrice;
+  std::int64_t tpHits;
+  std::string_view exitReason;
+  double roi;
+};
 
-  auto signal = [&](std::size_t i) {
-    const EntryInputs in{rsis[i], m.hist[i], m.hist[i - 1], closes[i], ema20[i], ema50[i]};
-    return evaluateEntry(in, row, th);
+TEST(Simulate, ARealSeriesGivesItsWrittenDownTrades) {
+  std::ifstream in(std::string(FENNICK_TEST_DATA) + "/golden/candles-BTC-USDT-SWAP-1H.json",
+                   std::ios::binary);
+  const std::string body{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+  market::CandleResp scratch;
+  const auto series = market::candlesOfBody(body, scratch);
+  ASSERT_TRUE(series && !series->error);
+  const std::vector<Candle>& c = series->candles;
+  ASSERT_EQ(c.size(), 300u);
+
+  const WrittenTrade stopThenLadder[] = {
+      // The bar after a stop-out enters again.
+      {217, 220, 37024.1, 36283.618, 0, "stop_loss", -10},
+      {221, 249, 36779.3, 39486.8, 3, "tp_full", 14.95},
   };
-  int closingSignals = 0;
-  std::size_t k = 0;
-  for (std::size_t i = 35; i < n; ++i) {
-    const std::optional<EntryScore> s = signal(i);
-    if (!s) {
-      EXPECT_TRUE(k == res.trades.size() ||
-                  res.trades[k].EntryIndex != static_cast<std::int64_t>(i))
-          << "trade " << k << " entered on bar " << i << " without an entry signal";
-      continue;
+  const WrittenTrade shortStopThenEnd[] = {
+      {36, 37, 37961.5, 38736.2244898, 0, "stop_loss", -10},
+      {265, 299, 41385.1, 41647.9, 0, "end_of_window", -3.16},
+  };
+  struct Case {
+    Strategy strategy;
+    double threshold;
+    Metrics metrics;
+    std::span<const WrittenTrade> trades;
+    std::string_view side;
+  };
+  const Case cases[] = {
+      {Strategy::BaselineLong, 0.05, {2, 1, 1, 0.5, 4.95, 0}, stopThenLadder, "LONG"},
+      {Strategy::BaselineLong, 0.3, {2, 1, 1, 0.5, 4.95, 0}, stopThenLadder, "LONG"},
+      {Strategy::BaselineLong, 0.4, {}, {}, "LONG"},
+      {Strategy::Short, 0.05, {2, 0, 2, 0, -13.16, 0}, shortStopThenEnd, "SHORT"},
+      {Strategy::Short,
+       0.4,
+       {1, 0, 1, 0, -3.16, 0},
+       std::span<const WrittenTrade>(shortStopThenEnd).subspan(1),
+       "SHORT"},
+      {Strategy::RefinedLong, 0.05, {}, {}, "LONG"},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(::testing::Message() << strategyRow(k.strategy).name << " " << k.threshold);
+    const SimResult r = simulate(c, k.strategy, k.threshold);
+    EXPECT_EQ(r.metrics, k.metrics);
+    ASSERT_EQ(r.trades.size(), k.trades.size());
+    for (std::size_t i = 0; i < k.trades.size(); ++i) {
+      const Trade& t = r.trades[i];
+      const WrittenTrade& w = k.trades[i];
+      EXPECT_EQ(t.Side, k.side);
+      EXPECT_EQ(t.EntryIndex, w.entryIndex);
+      EXPECT_EQ(t.ExitIndex, w.exitIndex);
+      EXPECT_EQ(t.HoldBars, w.exitIndex - w.entryIndex);
+      EXPECT_EQ(t.EntryTime, c[static_cast<std::size_t>(w.entryIndex)].OpenTime);
+      EXPECT_EQ(t.EntryPrice, w.entryPrice);
+      EXPECT_EQ(t.ExitPrice, w.exitPrice);
+      EXPECT_EQ(t.TPHits, w.tpHits);
+      EXPECT_EQ(t.ExitReason, w.exitReason);
+      EXPECT_EQ(t.RealizedROI, w.roi);
     }
-    if (k == res.trades.size()) {
-      EXPECT_EQ(i, n - 1) << "entry signal on bar " << i << " but no trade";
-      return closingSignals;
-    }
-    const Trade& t = res.trades[k];
-    if (t.EntryIndex != static_cast<std::int64_t>(i)) {
-      ADD_FAILURE() << "trade " << k << " entered on bar " << t.EntryIndex << ", signal on " << i;
-      return closingSignals;
-    }
-    EXPECT_EQ(t.EntryTime, c[i].OpenTime);
-    EXPECT_EQ(t.EntryPrice, roundPrice(closes[i]));
-    EXPECT_EQ(t.EntryRSI, round4(rsis[i]));
-    EXPECT_EQ(t.EntryHist, round6(m.hist[i]));
-    EXPECT_EQ(t.EntrySlope, round6(m.hist[i] - m.hist[i - 1]));
-    EXPECT_EQ(t.Confidence, round4(s->conf));
-    i = static_cast<std::size_t>(t.ExitIndex);  // the closing bar never opens a position
-    if (signal(i)) ++closingSignals;
-    ++k;
   }
-  EXPECT_EQ(k, res.trades.size());
-  return closingSignals;
 }
 
 TEST(Simulate, EntryOnTheLastBarYieldsNoTrade) {
@@ -240,7 +262,6 @@ TEST(Simulate, EntryOnTheLastBarYieldsNoTrade) {
       ASSERT_EQ(res.trades.size(), before);
       EXPECT_EQ(res.metrics.Trades, static_cast<std::int64_t>(before));
       for (const Trade& t : res.trades) EXPECT_NE(t.EntryIndex, entered.EntryIndex);
-      expectEntriesMatchTheLoop(cut, Strategy::BaselineLong, 0.05, res);
       ++checked;
     }
   }
@@ -335,7 +356,6 @@ TEST(Simulate, InvariantsOverGeneratedSeries) {
   std::set<std::string> reasons;
   std::set<std::string> sides;
   std::int64_t totalTrades = 0;
-  int closingSignals = 0;
   for (WalkSpec w : invariantWalks()) {
     for (const Spacing& sp : kSpacings) {
       w.spacingMs = sp.ms;
@@ -405,7 +425,6 @@ TEST(Simulate, InvariantsOverGeneratedSeries) {
                                              : round4(static_cast<double>(wins) /
                                                       static_cast<double>(m.Trades)));
           EXPECT_GE(m.MaxDrawdown, 0.0);
-          closingSignals += expectEntriesMatchTheLoop(c, strategy, th, res);
           totalTrades += m.Trades;
 
           EXPECT_TRUE(sameResult(simulate(c, strategy, th), res)) << "second call differs";
@@ -415,7 +434,6 @@ TEST(Simulate, InvariantsOverGeneratedSeries) {
     }
   }
   EXPECT_GT(totalTrades, 1000);
-  EXPECT_GT(closingSignals, 0) << "no closing bar with an entry signal in the generated set";
   EXPECT_EQ(sides, (std::set<std::string>{"LONG", "SHORT"}));
   EXPECT_EQ(reasons, (std::set<std::string>{"stop_loss", "break_even_lock", "time_stop", "tp_full",
                                             "end_of_window"}));

@@ -15,6 +15,7 @@
 #include <string>
 
 #include "support/fake_exchange.hpp"
+#include "support/scratch_dir.hpp"
 #include "support/test_env.hpp"
 #include "sweep/app.hpp"
 
@@ -26,10 +27,7 @@ using testing::Reply;
 
 const fs::path kGolden = fs::path(FENNICK_TEST_DATA) / "golden";
 
-std::string slurp(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
+using testing::slurp;
 
 // Compares `got` with the golden file `name`, or writes it when asked to.
 void expectGolden(const std::string& name, const std::string& got) {
@@ -56,8 +54,8 @@ TEST(Golden, RealCandleAnswerGivesItsRowsAndTradeLines) {
     return Reply(200, R"({"code":"51001","data":[],"msg":"Instrument ID doesn't exist."})");
   });
 
-  const auto dir = fs::temp_directory_path() / ("fennick-golden-" + std::to_string(::getpid()));
-  fs::create_directories(dir);
+  const testing::ScratchDir tmp;
+  const fs::path& dir = tmp.path();
   const std::string rows = (dir / "rows.jsonl").string();
   const std::string trades = (dir / "trades.jsonl").string();
   testing::TestEnv env;
@@ -70,7 +68,6 @@ TEST(Golden, RealCandleAnswerGivesItsRowsAndTradeLines) {
   std::string summary = env.out();
   summary.replace(summary.find(rows), rows.size(), "rows.jsonl");
   expectGolden("summary-BTC-USDT-SWAP.json", summary);
-  fs::remove_all(dir);
 }
 
 // The snapshot shipped in data/snapshot-2022 (its README.md says what it holds), replayed: the
@@ -79,9 +76,8 @@ TEST(Golden, RealCandleAnswerGivesItsRowsAndTradeLines) {
 // one computation of the indicator series among a series' 24 simulations.
 TEST(Golden, ShippedSnapshotReplaysToItsRecordedRun) {
   const fs::path shipped = fs::path(FENNICK_TEST_DATA) / ".." / ".." / "data" / "snapshot-2022";
-  const auto dir =
-      fs::temp_directory_path() / ("fennick-golden-snapshot-" + std::to_string(::getpid()));
-  fs::create_directories(dir);
+  const testing::ScratchDir tmp;
+  const fs::path& dir = tmp.path();
   const std::string rows = (dir / "sweep.jsonl").string();
   const std::string trades = (dir / "trades.jsonl").string();
   testing::TestEnv env;
@@ -96,7 +92,6 @@ TEST(Golden, ShippedSnapshotReplaysToItsRecordedRun) {
   std::string summary = env.out();
   summary.replace(summary.find(rows), rows.size(), "sweep.jsonl");
   expectGolden("snapshot-2022/summary.json", summary);
-  fs::remove_all(dir);
 }
 
 }  // namespace

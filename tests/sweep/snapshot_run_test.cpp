@@ -29,10 +29,7 @@ namespace fs = std::filesystem;
 using testing::FakeExchange;
 using testing::Reply;
 
-std::string slurp(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
+using testing::slurp;
 
 // A transport that must not be used: a replay asks the network for nothing.
 class NoNetwork : public Transport {

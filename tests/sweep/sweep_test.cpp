@@ -18,6 +18,7 @@
 #include "sim/simulate.hpp"
 #include "support/candle_body.hpp"
 #include "support/fake_exchange.hpp"
+#include "support/scratch_dir.hpp"
 #include "support/sweep_dataset.hpp"
 #include "support/test_env.hpp"
 #include "sweep/app.hpp"
@@ -32,10 +33,7 @@ using nlohmann::json;
 using testing::FakeExchange;
 using testing::Reply;
 
-std::string slurp(const std::filesystem::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
+using testing::slurp;
 
 std::vector<std::string> linesOf(const std::string& text) {
   std::vector<std::string> lines;
@@ -61,15 +59,6 @@ struct SweepRun {
 
 class SweepTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    dir_ = std::filesystem::temp_directory_path() /
-           ("fennick-sweep-" + std::to_string(::getpid()) + "-" +
-            ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    std::filesystem::remove_all(dir_);
-    std::filesystem::create_directories(dir_);
-  }
-  void TearDown() override { std::filesystem::remove_all(dir_); }
-
   // Serves `live` selectable symbols among refused ones; downloads listed in `failing`
   // ("SYM bar") answer an exchange error.
   void serveMarket(int live, std::set<std::string> failing = {}) {
@@ -109,7 +98,8 @@ class SweepTest : public ::testing::Test {
     return r;
   }
 
-  std::filesystem::path dir_;
+  testing::ScratchDir scratch_;
+  std::filesystem::path dir_ = scratch_.path();
   FakeExchange ex_;
   std::vector<testing::InstrumentEntry> list_;
   std::chrono::seconds zoneOffset_{0};

@@ -217,24 +217,25 @@ TEST(ReportModel, TradeFiguresPerCombination) {
 TEST(ReportModel, ProfitFactorEdgeCases) {
   struct Case {
     std::vector<double> rois;
+    double grossGain;
+    double grossLoss;
     std::optional<double> profitFactor;
   };
   const double inf = std::numeric_limits<double>::infinity();
   const Case cases[] = {
-      {{}, std::nullopt},      // no trades
-      {{0, 0}, std::nullopt},  // neither gains nor losses
-      {{3, 0}, inf},           // gains, no losses
-      {{-3, 0}, 0.0},          // losses, no gains
-      {{3, -1.5}, 2.0},       {{1.25, 2.5, -0.5, -0.75}, 3.0},
+      {{}, 0, 0, std::nullopt},      // no trades
+      {{0, 0}, 0, 0, std::nullopt},  // neither gains nor losses
+      {{3, 0}, 3, 0, inf},           // gains, no losses
+      {{-3, 0}, 0, 3, 0.0},          // losses, no gains
+      {{3, -1.5}, 3, 1.5, 2.0},     {{1.25, 2.5, -0.5, -0.75}, 3.75, 1.25, 3.0},
   };
   for (const Case& c : cases) {
     ComboTrades t;
-    for (double roi : c.rois) {
-      ++t.trades;
-      t.roiSum += roi;
-      if (roi > 0) t.grossGain += roi;
-      if (roi < 0) t.grossLoss -= roi;
-    }
+    for (double roi : c.rois) t.add(roi, 2);
+    EXPECT_EQ(t.trades, static_cast<std::int64_t>(c.rois.size()));
+    EXPECT_EQ(t.grossGain, c.grossGain) << ::testing::PrintToString(c.rois);
+    EXPECT_EQ(t.grossLoss, c.grossLoss) << ::testing::PrintToString(c.rois);
+    EXPECT_EQ(t.holdBarsSum, 2 * t.trades);
     EXPECT_EQ(comboTradeFigures(t, 0.5).profitFactor, c.profitFactor)
         << ::testing::PrintToString(c.rois);
   }

@@ -10,6 +10,7 @@
 
 #include "format/grid.hpp"
 #include "report/read/trade_aggregator.hpp"
+#include "support/missing_tool.hpp"
 #include "support/report_fixtures.hpp"
 #include "support/webdriver_session.hpp"
 
@@ -76,11 +77,15 @@ Dataset syntheticSweep() {
 TEST(HtmlInBrowser, RendersHeatmapsWithoutConsoleErrors) {
   const auto chromium =
       testing::findExecutable({"chromium", "chromium-browser"}, "FENNICK_CHROMIUM");
-  if (!chromium)
-    GTEST_SKIP() << "Chromium not found (scripts/bootstrap installs the chromium package)";
+  if (!chromium) {
+    FENNICK_SKIP_WITHOUT_TOOL(
+        "Chromium not found (scripts/bootstrap installs the chromium package)");
+  }
   const auto driver = testing::findExecutable({"chromedriver"}, "FENNICK_CHROMEDRIVER");
-  if (!driver)
-    GTEST_SKIP() << "chromedriver not found (scripts/bootstrap installs chromium-driver)";
+  if (!driver) {
+    FENNICK_SKIP_WITHOUT_TOOL(
+        "chromedriver not found (scripts/bootstrap installs chromium-driver)");
+  }
 
   ScratchDir dir;
   const std::filesystem::path artefacts = FENNICK_REPORT_ARTEFACTS;
