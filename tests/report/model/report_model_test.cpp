@@ -98,9 +98,18 @@ TEST(ReportModel, RanksByTotalRoiWithTiesInGridOrder) {
   // A combination without trades is never ranked, so never the best of its interval.
   EXPECT_EQ(m.noTrades, (std::vector<ResultLine>{single(combo(kS1b, "2h", 0.4))}));
   const auto best = m.bestPerInterval;
-  EXPECT_EQ(best[0], single(combo(kS2b, "1m", 0.5)));
-  EXPECT_EQ(best[6], single(combo(kS1r, "2h", 0.1)));
-  for (int i = 1; i <= 5; ++i) EXPECT_FALSE(best[static_cast<std::size_t>(i)]) << i;
+  const auto at = [](std::string_view label) {
+    return static_cast<std::size_t>(*intervalIndex(label));
+  };
+  for (std::size_t i = 0; i < best.size(); ++i) {
+    if (i == at("1m")) {
+      EXPECT_EQ(best[i], single(combo(kS2b, "1m", 0.5)));
+    } else if (i == at("2h")) {
+      EXPECT_EQ(best[i], single(combo(kS1r, "2h", 0.1)));
+    } else {
+      EXPECT_FALSE(best[i]) << intervalLabel(static_cast<int>(i));
+    }
+  }
 }
 
 TEST(ReportModel, GroupsFailuresByErrorText) {
