@@ -1,6 +1,7 @@
 // Snapshots from the outside: the shipped binary's -version, and a recording whose process is
 // killed midway, which leaves a snapshot that every later run refuses as incomplete.
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
 #include <signal.h>
 #include <spawn.h>
@@ -13,7 +14,6 @@
 #include <iterator>
 #include <thread>
 
-#include "format/grid.hpp"
 #include "support/candle_body.hpp"
 #include "support/child_process.hpp"
 #include "support/fake_exchange.hpp"
@@ -42,11 +42,17 @@ TEST(SnapshotProcess, TheShippedSnapshotReplaysWithTheShippedBinary) {
   const auto r = runChild(FENNICK_SHIPPED, {"-snapshot-in", shipped, "-out", tmp / "rows.jsonl",
                                             "-trades-out", tmp / "trades.jsonl"});
   ASSERT_EQ(r.exitCode, 0) << r.err;
-  EXPECT_EQ(r.err, "");
-  // Four symbols, every one at every bar size of the snapshot.
-  EXPECT_NE(r.out.find("\"combos\": " + std::to_string(4 * kComboCount)), std::string::npos)
-      << r.out;
-  EXPECT_NE(r.out.find("\"trades\": 387"), std::string::npos) << r.out;
+  // The golden files of the replay (scripts/regen-golden rewrites them with the grid) say what
+  // the run prints: its counts, and its notices (none while the grid is the recording's).
+  const std::string golden = std::string(FENNICK_SOURCE_DIR) + "/tests/data/golden/snapshot-2022/";
+  EXPECT_EQ(r.err, testing::slurp(golden + "stderr.txt"));
+  const auto want = nlohmann::json::parse(testing::slurp(golden + "summary.json"));
+  const auto got = nlohmann::json::parse(r.out);
+  for (const char* key : {"symbols", "combos", "failed", "trades", "wins", "losses"}) {
+    EXPECT_EQ(got[key], want[key]) << key;
+  }
+  EXPECT_EQ(want["combos"], 672) << "four symbols at seven bar sizes, 24 combinations each";
+  EXPECT_EQ(want["trades"], 387);
 }
 
 std::string fileText(const fs::path& p) {

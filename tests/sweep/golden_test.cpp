@@ -84,7 +84,6 @@ TEST(Golden, ShippedSnapshotReplaysToItsRecordedRun) {
   const std::vector<std::string> args{"-snapshot-in", shipped.string(), "-out",
                                       rows,           "-trades-out",    trades};
   ASSERT_EQ(runFennick(args, env, "http://127.0.0.1:1"), 0) << env.err();
-  EXPECT_EQ(env.err(), "");
   EXPECT_TRUE(env.pauses().empty());
 
   expectGolden("snapshot-2022/rows.jsonl", slurp(rows));
@@ -92,6 +91,8 @@ TEST(Golden, ShippedSnapshotReplaysToItsRecordedRun) {
   std::string summary = env.out();
   summary.replace(summary.find(rows), rows.size(), "sweep.jsonl");
   expectGolden("snapshot-2022/summary.json", summary);
+  // Nothing to say while the grid's bar sizes are the recording's.
+  expectGolden("snapshot-2022/stderr.txt", env.err());
 }
 
 }  // namespace
