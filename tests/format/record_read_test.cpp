@@ -1,7 +1,7 @@
 // Reading records back, and how the form grows: lines written before a member existed read with
 // its default, members a later version adds are skipped, and an Omitted member is written only
-// when it holds something. A committed line of each record in today's form must read and be
-// written back byte for byte.
+// when it holds something. A committed line of each record in today's form must keep reading as it
+// does, whatever members are added later.
 #include "format/record_read.hpp"
 
 #include <gtest/gtest.h>
@@ -100,7 +100,7 @@ TEST(GrowingRecord, DefaultedMembersAreAlwaysWrittenOmittedOnlyWhenSet) {
   }
 }
 
-TEST(RecordLines, TodaysLinesReadAndAreWrittenBackByteForByte) {
+TEST(RecordLines, TodaysLinesRead) {
   const auto lines = linesOf("today.jsonl");
   ASSERT_EQ(lines.size(), 4u);
   Row combo;
@@ -111,13 +111,11 @@ TEST(RecordLines, TodaysLinesReadAndAreWrittenBackByteForByte) {
   EXPECT_EQ(combo.Candles, 300);
   EXPECT_EQ(combo.Metrics.RealizedROI, 8.19);
   EXPECT_EQ(combo.Error, "");
-  EXPECT_EQ(*encodeRow(combo), lines[0]);
 
   Row error;
   ASSERT_TRUE(readRecord(lines[1], error));
   EXPECT_EQ(error.Strategy, "");
   EXPECT_EQ(error.Error, "okx code=51001 msg=Instrument ID doesn't exist.");
-  EXPECT_EQ(*encodeRow(error), lines[1]);
 
   Trade trade;
   ASSERT_TRUE(readRecord(lines[2], trade));
@@ -125,31 +123,51 @@ TEST(RecordLines, TodaysLinesReadAndAreWrittenBackByteForByte) {
   EXPECT_EQ(trade.HoldBars, 174);
   EXPECT_EQ(trade.MAE, -0.58);
   EXPECT_EQ(trade.ExitReason, "end_of_window");
-  EXPECT_EQ(*encodeTrade(trade), lines[2]);
 
   Summary summary;
   ASSERT_TRUE(readRecord(lines[3], summary));
   EXPECT_EQ(summary.RunAt, "2026-03-04T05:06:07+08:00");
   EXPECT_EQ(summary.Combos, 4176);
   EXPECT_EQ(summary.RealizedROI, -317.69);
-  EXPECT_EQ(*encodeSummary(summary), lines[3]);
 }
 
 TEST(RecordLines, LaterLinesWithUnknownMembersReadAsTodays) {
+  // Records are compared by what the writer makes of them.
   const auto today = linesOf("today.jsonl");
   const auto later = linesOf("later.jsonl");
   ASSERT_EQ(later.size(), today.size());
   for (std::size_t i = 0; i < 2; ++i) {
-    Row r;
-    ASSERT_TRUE(readRecord(later[i], r)) << later[i];
-    EXPECT_EQ(*encodeRow(r), today[i]);
+    Row a;
+    Row b;
+    ASSERT_TRUE(readRecord(today[i], a)) << today[i];
+    ASSERT_TRUE(readRecord(later[i], b)) << later[i];
+    EXPECT_EQ(*encodeRow(b), *encodeRow(a));
   }
-  Trade t;
-  ASSERT_TRUE(readRecord(later[2], t));
-  EXPECT_EQ(*encodeTrade(t), today[2]);
-  Summary s;
-  ASSERT_TRUE(readRecord(later[3], s));
-  EXPECT_EQ(*encodeSummary(s), today[3]);
+  Trade ta;
+  Trade tb;
+  ASSERT_TRUE(readRecord(today[2], ta) && readRecord(later[2], tb));
+  EXPECT_EQ(*encodeTrade(tb), *encodeTrade(ta));
+  Summary sa;
+  Summary sb;
+  ASSERT_TRUE(readRecord(today[3], sa) && readRecord(later[3], sb));
+  EXPECT_EQ(sb, sa);
+}
+
+TEST(RecordLines, TodaysFormIsStillWritten) {
+  // While no member has been added, today's lines are what the writer writes; a new member
+  // changes this test and the golden files, never the reading of the lines above.
+  const auto lines = linesOf("today.jsonl");
+  ASSERT_EQ(lines.size(), 4u);
+  Row combo;
+  Row error;
+  Trade trade;
+  Summary summary;
+  ASSERT_TRUE(readRecord(lines[0], combo) && readRecord(lines[1], error) &&
+              readRecord(lines[2], trade) && readRecord(lines[3], summary));
+  EXPECT_EQ(*encodeRow(combo), lines[0]);
+  EXPECT_EQ(*encodeRow(error), lines[1]);
+  EXPECT_EQ(*encodeTrade(trade), lines[2]);
+  EXPECT_EQ(*encodeSummary(summary), lines[3]);
 }
 
 }  // namespace
