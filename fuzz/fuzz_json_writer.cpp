@@ -1,6 +1,7 @@
 // Fuzz target: the JSON writer on arbitrary texts and doubles. Every text must come out as the
 // escaped form of its bytes with invalid UTF-8 replaced, every finite double as the shortest text
-// that reads back bit for bit, and whole records as valid JSON with those members in order.
+// that reads back bit for bit, and whole records as valid JSON with their schema's members in
+// order (an Omitted member only when set), filled from the input by walking the schema.
 #include <fuzzer/FuzzedDataProvider.h>
 #include <nlohmann/json.hpp>
 
@@ -10,6 +11,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <type_traits>
 #include <unordered_map>
 #include <utility>
 #include <vector>
@@ -140,125 +142,105 @@ class MemberList {
   std::optional<Members> m_ = Members{};
 };
 
-void checkRow(const Inputs& in, TextCache& texts) {
-  Row row;
-  row.RunAt = in.text(0);
-  row.Host = in.text(1);
-  row.Provider = in.text(2);
-  row.InstID = in.text(3);
-  row.Interval = in.text(4);
-  row.Strategy = in.text(5);
-  row.Error = in.text(6);
-  row.Threshold = in.numbers[0];
-  row.Candles = in.ints[0];
-  row.Metrics =
-      Metrics{in.ints[1], in.ints[2], in.ints[3], in.numbers[1], in.numbers[2], in.numbers[3]};
-  const Metrics& m = row.Metrics;
-  auto metrics = MemberList(texts)
-                     .integer("trades", m.Trades)
-                     .integer("wins", m.Wins)
-                     .integer("losses", m.Losses)
-                     .number("win_rate", m.WinRate)
-                     .number("realized_roi_pct", m.RealizedROI)
-                     .number("max_drawdown_pct", m.MaxDrawdown)
-                     .done();
+// Fills every member of a record from the inputs, walking its schema, so that a member added to a
+// schema is fuzzed without being named here. `salt` makes records of one input differ; texts cycle
+// through the input's texts, integers and numbers through its raw values, shifted and negated
+// past their first round.
+template <class R>
+void fill(R& r, const Inputs& in, std::size_t salt) {
+  std::size_t t = salt;
+  std::size_t k = salt;
+  std::size_t n = salt;
+  for (const Field<R>& f : Schema<R>::fields) {
+    switch (f.kind) {
+      case FieldKind::Text:
+        r.*f.text = in.text(t++);
+        break;
+      case FieldKind::Int: {
+        const std::int64_t v = in.ints[k % in.ints.size()];
+        r.*f.integer = k / in.ints.size() % 2 == 0 ? v : v >> (k % 61);
+        ++k;
+        break;
+      }
+      case FieldKind::Float: {
+        const double v = in.numbers[n % in.numbers.size()];
+        r.*f.number = n / in.numbers.size() % 2 == 0 ? v : -v;
+        ++n;
+        break;
+      }
+      case FieldKind::Metrics:
+        if constexpr (!std::is_same_v<R, Metrics>) fill(r.*f.metrics, in, salt + 1);
+        break;
+    }
+  }
+}
+
+// Whether an Omitted member holds the value it is left out at: a text or integer equal to it, a
+// number with its very bits.
+template <class R>
+bool holdsAbsentValue(const R& r, const Field<R>& f) {
+  switch (f.kind) {
+    case FieldKind::Text:
+      return r.*f.text == f.absentText;
+    case FieldKind::Int:
+      return r.*f.integer == f.absentInteger;
+    case FieldKind::Float:
+      return std::bit_cast<std::uint64_t>(r.*f.number) ==
+             std::bit_cast<std::uint64_t>(f.absentNumber);
+    case FieldKind::Metrics:
+      return false;
+  }
+  return false;
+}
+
+// The members the writer must write for a record: each member of its schema in order, an
+// Omitted one only when it holds something else than its absent value.
+template <class R>
+std::optional<Members> expectedMembers(const R& r, TextCache& texts) {
   MemberList want(texts);
-  want.text("run_at", row.RunAt)
-      .text("host", row.Host)
-      .text("provider", row.Provider)
-      .text("inst_id", row.InstID)
-      .text("interval", row.Interval)
-      .text("strategy", row.Strategy)
-      .number("threshold", row.Threshold)
-      .integer("candles", row.Candles)
-      .object("metrics", metrics);
-  if (!row.Error.empty()) want.text("error", row.Error);
-  checkRecord(encodeRow(row), want.done(), false, "row");
+  for (const Field<R>& f : Schema<R>::fields) {
+    if (f.presence == Presence::Omitted && holdsAbsentValue(r, f)) continue;
+    const std::string key(f.key);
+    switch (f.kind) {
+      case FieldKind::Text:
+        want.text(key, r.*f.text);
+        break;
+      case FieldKind::Int:
+        want.integer(key, r.*f.integer);
+        break;
+      case FieldKind::Float:
+        want.number(key, r.*f.number);
+        break;
+      case FieldKind::Metrics:
+        if constexpr (!std::is_same_v<R, Metrics>) {
+          want.object(key, expectedMembers(r.*f.metrics, texts));
+        }
+        break;
+    }
+  }
+  return want.done();
+}
+
+void checkRow(const Inputs& in, TextCache& texts) {
+  for (std::size_t salt : {0, 3}) {
+    Row row;
+    fill(row, in, salt);
+    checkRecord(encodeRow(row), expectedMembers(row, texts), false, "row");
+    row.Error.clear();  // an error row and a combination row
+    checkRecord(encodeRow(row), expectedMembers(row, texts), false, "row");
+  }
 }
 
 void checkTrade(const Inputs& in, TextCache& texts) {
   Trade t;
-  t.RunAt = in.text(6);
-  t.Host = in.text(5);
-  t.Provider = in.text(4);
-  t.InstID = in.text(3);
-  t.Interval = in.text(2);
-  t.Strategy = in.text(1);
-  t.Side = in.text(0);
-  t.ExitReason = in.text(7);
-  t.Threshold = in.numbers[5];
-  t.EntryTime = in.ints[0];
-  t.ExitTime = in.ints[1];
-  t.EntryIndex = in.ints[2];
-  t.ExitIndex = in.ints[3];
-  t.HoldBars = in.ints[3] ^ in.ints[2];
-  t.EntryPrice = in.numbers[0];
-  t.ExitPrice = in.numbers[1];
-  t.EntryRSI = in.numbers[2];
-  t.EntryHist = in.numbers[3];
-  t.EntrySlope = in.numbers[4];
-  t.Confidence = -in.numbers[0];
-  t.MFE = in.numbers[1] * 0.5;
-  t.MAE = -in.numbers[2];
-  t.RealizedROI = in.numbers[3] / 3;
-  t.TPHits = in.ints[0] >> 3;
-  const auto want = MemberList(texts)
-                        .text("run_at", t.RunAt)
-                        .text("host", t.Host)
-                        .text("provider", t.Provider)
-                        .text("inst_id", t.InstID)
-                        .text("interval", t.Interval)
-                        .text("strategy", t.Strategy)
-                        .number("threshold", t.Threshold)
-                        .text("side", t.Side)
-                        .integer("entry_time", t.EntryTime)
-                        .integer("exit_time", t.ExitTime)
-                        .integer("entry_index", t.EntryIndex)
-                        .integer("exit_index", t.ExitIndex)
-                        .integer("hold_bars", t.HoldBars)
-                        .number("entry_price", t.EntryPrice)
-                        .number("exit_price", t.ExitPrice)
-                        .number("entry_rsi", t.EntryRSI)
-                        .number("entry_hist", t.EntryHist)
-                        .number("entry_hist_slope", t.EntrySlope)
-                        .number("confidence", t.Confidence)
-                        .number("mfe_roi_pct", t.MFE)
-                        .number("mae_roi_pct", t.MAE)
-                        .number("realized_roi_pct", t.RealizedROI)
-                        .integer("tp_hits", t.TPHits)
-                        .text("exit_reason", t.ExitReason)
-                        .done();
-  checkRecord(encodeTrade(t), want, false, "trade");
+  fill(t, in, 1);
+  checkRecord(encodeTrade(t), expectedMembers(t, texts), false, "trade");
 }
 
 void checkSummary(const Inputs& in, TextCache& texts) {
   Summary s;
-  s.RunAt = in.text(1);
-  s.Host = in.text(2);
-  s.Output = in.text(3);
-  s.Shard = in.ints[0];
-  s.Shards = in.ints[1];
-  s.Symbols = in.ints[2];
-  s.Combos = in.ints[3];
-  s.Failed = in.ints[0] >> 1;
-  s.Trades = in.ints[1] / 7;
-  s.Wins = in.ints[2] % 5;
-  s.Losses = -(in.ints[3] & 0xFFFF);
-  s.RealizedROI = in.numbers[4];
-  const auto want = MemberList(texts)
-                        .text("run_at", s.RunAt)
-                        .text("host", s.Host)
-                        .integer("shard", s.Shard)
-                        .integer("shards", s.Shards)
-                        .integer("symbols", s.Symbols)
-                        .integer("combos", s.Combos)
-                        .integer("failed", s.Failed)
-                        .integer("trades", s.Trades)
-                        .integer("wins", s.Wins)
-                        .integer("losses", s.Losses)
-                        .number("realized_roi_pct", s.RealizedROI)
-                        .text("output", s.Output)
-                        .done();
+  fill(s, in, 2);
+  const auto want = expectedMembers(s, texts);
   checkRecord(encodeSummary(s), want, false, "summary");
   checkRecord(encodeSummaryIndented(s), want, true, "indented summary");
 }
