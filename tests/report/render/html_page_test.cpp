@@ -46,20 +46,22 @@ std::vector<std::string> heatmaps(const std::string& page) {
   return out;
 }
 
-TEST(HtmlPage, HasARealizedAndANetHeatmapOf56CellsPerStrategy) {
+TEST(HtmlPage, HasARealizedAndANetHeatmapOfEveryCellPerStrategy) {
   for (const bool withTrades : {false, true}) {
     for (const std::string& rows : {testing::handMadeRows(), std::string()}) {
       const std::string page =
           pageOf(rows, withTrades ? std::optional(testing::handMadeTrades()) : std::nullopt);
       const auto maps = heatmaps(page);
-      ASSERT_EQ(maps.size(), 6u);
-      for (std::size_t h = 0; h < 6; ++h) {
+      // A cell per interval and threshold.
+      const auto cells = static_cast<std::size_t>(kIntervalCount * kThresholdCount);
+      ASSERT_EQ(maps.size(), 2u * kStrategyCount);
+      for (std::size_t h = 0; h < maps.size(); ++h) {
         EXPECT_NE(maps[h].find(std::string("data-strategy=\"") +
                                std::string(strategyName(static_cast<int>(h / 2))) +
                                "\" data-kind=\"" + (h % 2 ? "net" : "gross") + "\""),
                   std::string::npos);
-        EXPECT_EQ(count(maps[h], "<rect class=\"cell"), 56u);
-        EXPECT_EQ(count(maps[h], "<title>"), 56u);
+        EXPECT_EQ(count(maps[h], "<rect class=\"cell"), cells);
+        EXPECT_EQ(count(maps[h], "<title>"), cells);
       }
       EXPECT_EQ(count(page, "class=\"chart exit-reasons\""), withTrades ? 1u : 0u);
       EXPECT_EQ(count(page, "class=\"chart hold-times\""), withTrades ? 1u : 0u);
