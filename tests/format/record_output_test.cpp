@@ -17,6 +17,7 @@
 #include "base/file.hpp"
 #include "format/record_json.hpp"
 #include "format/record_output.hpp"
+#include "support/record_samples.hpp"
 #include "support/scratch_dir.hpp"
 
 namespace fennick {
@@ -49,37 +50,13 @@ class Fd {
   int fd_;
 };
 
-Row row(std::string inst, std::string strategy, double threshold) {
-  Row r;
-  r.RunAt = "2024-05-01T12:00:00Z";
-  r.Host = "box";
-  r.Provider = "okx_public";
-  r.InstID = std::move(inst);
-  r.Interval = "5m";
-  r.Strategy = std::move(strategy);
-  r.Threshold = threshold;
-  r.Candles = 300;
-  r.Metrics.Trades = 2;
-  r.Metrics.Wins = 1;
-  r.Metrics.Losses = 1;
-  r.Metrics.WinRate = 0.5;
-  r.Metrics.RealizedROI = 3.25;
-  r.Metrics.MaxDrawdown = 1.5;
-  return r;
+// A combination row at 5m with two trades, and an ETH trade at 5m, from the shared samples.
+Row row(std::string_view inst, std::string_view strategy, double threshold) {
+  return testing::comboRow(inst, "5m", strategy, threshold, 2, 1, 3.25, 1.5);
 }
 
 Trade trade(double roi) {
-  Trade t;
-  t.RunAt = "2024-05-01T12:00:00Z";
-  t.Provider = "okx_public";
-  t.InstID = "ETH-USDT-SWAP";
-  t.Interval = "5m";
-  t.Strategy = "strategy1_baseline";
-  t.Threshold = 0.05;
-  t.Side = "LONG";
-  t.RealizedROI = roi;
-  t.ExitReason = "tp_full";
-  return t;
+  return testing::trade("5m", "strategy1_baseline", 0.05, roi, 4, 0, "tp_full", "ETH-USDT-SWAP");
 }
 
 std::string line(const Row& r) {
