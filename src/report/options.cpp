@@ -32,8 +32,8 @@ Result<double> parseFee(std::string_view text) {
   return value;
 }
 
-constexpr std::string_view kValueFlags[] = {"trades",     "html", "top",   "fee-pct", "output",
-                                            "min-trades", "rank", "combo", "snapshot"};
+constexpr std::string_view kValueFlags[] = {"trades",     "html", "top",   "fee-pct",  "output",
+                                            "min-trades", "rank", "combo", "snapshot", "split"};
 
 // Sets the flag `name` to `value` in `o`; `toNew` files --trades under NEW.
 Result<void> setFlag(Options& o, std::string_view name, const std::string& value, bool toNew) {
@@ -59,6 +59,15 @@ Result<void> setFlag(Options& o, std::string_view name, const std::string& value
       return fail(fmt::format("--rank needs gross, net, expectancy or lower, not \"{}\"", value));
     }
     o.settings.rank = *rank;
+  } else if (name == "split") {
+    const auto split = parseSplit(value);
+    if (!split) {
+      return fail(fmt::format(
+          "--split needs a date (2022-02-01 or an RFC 3339 time) or a fraction between 0 and 1, "
+          "not \"{}\"",
+          value));
+    }
+    o.settings.split = *split;
   } else if (name == "combo") {
     auto combo = parseCombo(value);
     if (!combo) return std::unexpected(combo.error());
@@ -156,7 +165,9 @@ Result<Options> parseOptions(std::span<const std::string> args) {
       (o.tradeFiles.empty() || (o.compare && o.newTradeFiles.empty()))) {
     return fail("--rank lower needs trade files (--trades)");
   }
+  if (o.settings.split && o.tradeFiles.empty()) return fail("--split needs trade files (--trades)");
   if (o.compare) {
+    if (o.settings.split) return fail("--split is not available with --compare");
     if (o.mainFiles.empty() || o.newMainFiles.empty())
       return fail("--compare needs main files on both sides of --: OLD_FILE... -- NEW_FILE...");
     if (o.htmlFile) return fail("--html is not available with --compare");
@@ -170,6 +181,7 @@ Result<Options> parseOptions(std::span<const std::string> args) {
 std::string usageLine() {
   return "usage: fennick-report [--trades FILE]... [--html FILE] [--top N] [--fee-pct P]\n"
          "                      [--rank R] [--min-trades N] [--combo S/I/T] [--snapshot DIR]\n"
+         "                      [--split DATE|FRACTION]\n"
          "                      MAIN_FILE...\n"
          "       fennick-report --compare [--trades FILE]... OLD_FILE... -- [--trades FILE]... "
          "NEW_FILE...\n"
@@ -205,6 +217,12 @@ Summarises the files of one or more fennick sweeps. Each MAIN_FILE is a main out
                  candle's close, at leverage 5, no stop, no fees, liquidated at -100 once a low
                  or high wipes out the margin), and the results are set against it. A snapshot
                  that does not match the rows is warned about.
+  --split S      walk-forward in one run (needs --trades): S is a date (2022-02-01, UTC
+                 midnight, or an RFC 3339 time) or a fraction of each interval's span of the
+                 trades (0.5: its first half). Trades entered before the split rank the
+                 combinations (in-sample); the same combinations are scored on the trades
+                 entered from it on (out-of-sample), with the persistence of the positive top
+                 in-sample results and the number of trades each half rests on.
   --compare      compare two runs: OLD_FILE... -- NEW_FILE... (main files; a --trades flag
                  belongs to the side it is written in). Shows per combination and threshold
                  the ROI and rank in each, how many of OLD's positive top results (--top, at

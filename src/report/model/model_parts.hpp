@@ -36,4 +36,8 @@ std::optional<SymbolTable> symbolTable(const ReportModel& m, const RowAggregator
 // book figures, from the kept trades.
 void addBooks(ReportModel& m, const TradeAggregator& trades, const std::vector<bool>& keptKeys);
 
+// The walk-forward of the kept trades split at `split` (walk_forward.cpp).
+WalkForward walkForward(const ReportModel& m, const TradeAggregator& trades,
+                        const std::vector<bool>& keptKeys, SplitAt split);
+
 }  // namespace fennick::report

@@ -88,6 +88,7 @@ ReportModel buildModel(std::vector<FileStats> mainFiles, std::vector<FileStats> 
   rankResults(m, rows, kept, byCombo);
   m.symbols = symbolTable(m, rows, byCombo, settings.combo);
   if (trades) addBooks(m, *trades, keptKeys);
+  if (trades && settings.split) m.walk = walkForward(m, *trades, keptKeys, *settings.split);
 
   m.badLineCount = bad.count();
   m.badLines = bad.kept();

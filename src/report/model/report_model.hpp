@@ -12,6 +12,7 @@
 
 #include "report/model/capital_book.hpp"
 #include "report/model/figures.hpp"
+#include "report/model/walk_forward.hpp"
 #include "report/read/input_pass.hpp"
 
 namespace fennick::report {
@@ -29,6 +30,7 @@ struct ModelSettings {
   std::int64_t minTrades = kDefaultMinTrades;
   std::optional<RankBy> rank;    // none: net of fees with trade files, gross without
   std::optional<ComboId> combo;  // the per-symbol table's combination; none: the best result
+  std::optional<SplitAt> split;  // walk-forward at this split (needs trade files)
 };
 
 struct ReasonFigures {
@@ -154,6 +156,7 @@ struct ReportModel {
   std::vector<CumulativeCurve> curves;
   // With trade files, the pooled book of each ranked result (at its first combination).
   std::array<std::optional<BookFigures>, kComboCount> books;
+  std::optional<WalkForward> walk;  // with --split
 
   // Rows (and failed downloads) read again for the same run, symbol and combination, and rows
   // of an older run replaced by a newer run's for the same symbol and combination; each counts

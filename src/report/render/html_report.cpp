@@ -12,6 +12,7 @@
 #include "report/render/read_warnings.hpp"
 #include "report/render/svg_charts.hpp"
 #include "report/render/svg_heatmap.hpp"
+#include "report/render/time_text.hpp"
 
 namespace fennick::report {
 
@@ -183,6 +184,59 @@ void appendCurves(std::string& out, const ReportModel& m) {
   out += "</section>\n";
 }
 
+// The walk-forward: in-sample rank and ROI, out-of-sample ROI and rank, per combination.
+void appendWalkForward(std::string& out, const ReportModel& m) {
+  if (!m.walk) return;
+  const WalkForward& w = *m.walk;
+  out += "<section id=\"walk-forward\">\n<h2>Walk-forward</h2>\n<p class=\"meta\">";
+  std::string text =
+      "Trades entered before the split rank the combinations (in-sample); the "
+      "same combinations are scored on the trades entered from it on "
+      "(out-of-sample). ";
+  if (w.split.timeMs) {
+    text += fmt::format("Split at {} UTC. ", utcMinuteText(*w.split.timeMs));
+  } else {
+    text += fmt::format("Split at {} of each interval's span of the trades. ",
+                        percent(w.split.fraction));
+  }
+  const WalkPersistence p = walkPersistence(w, 0);
+  text += fmt::format(
+      "It rests on {} in-sample and {} out-of-sample: on 300 candles a half holds a few trades "
+      "per combination, so it tells little. Of the {} in-sample, {} positive; of these, {} "
+      "positive out of sample ({}).",
+      counted(w.inTrades, "trade"), counted(w.outTrades, "trade"),
+      counted(static_cast<std::int64_t>(p.shown), "combination"),
+      plural(static_cast<std::int64_t>(p.positive), "was", "were"),
+      plural(static_cast<std::int64_t>(p.stillPositive), "is", "are"),
+      share(static_cast<std::int64_t>(p.stillPositive), static_cast<std::int64_t>(p.positive)));
+  appendHtml(out, text);
+  out += "</p>\n<div class=\"scroll\"><table class=\"walk\"><thead><tr>";
+  for (std::string_view h : {"in-sample rank", "combination", "in-sample ROI", "trades",
+                             "out-of-sample ROI", "trades", "out-of-sample rank"}) {
+    out += "<th>";
+    appendHtml(out, h);
+    out += "</th>";
+  }
+  out += "</tr></thead><tbody>\n";
+  for (const WalkLine& l : w.lines) {
+    const std::string cells[] = {fmt::format("{}", l.inRank),
+                                 comboText(comboAt(l.combo)),
+                                 fixed(l.inRoi),
+                                 fmt::format("{}", l.inTrades),
+                                 l.outTrades > 0 ? fixed(l.outRoi) : std::string("-"),
+                                 fmt::format("{}", l.outTrades),
+                                 l.outRank ? fmt::format("{}", *l.outRank) : std::string("-")};
+    out += "<tr>";
+    for (const std::string& c : cells) {
+      out += "<td>";
+      appendHtml(out, c);
+      out += "</td>";
+    }
+    out += "</tr>\n";
+  }
+  out += "</tbody></table></div>\n</section>\n";
+}
+
 void appendTradeCharts(std::string& out, const ReportModel& m) {
   out += "<section id=\"exit-reasons\">\n<h2>Exit reasons by strategy</h2>\n";
   out += fmt::format(
@@ -252,6 +306,7 @@ std::string renderHtml(const ReportModel& m) {
   out += "</section>\n";
   appendSymbols(out, m);
   appendCurves(out, m);
+  appendWalkForward(out, m);
   out += "<section id=\"failures\">\n<h2>Failed downloads</h2>\n";
   appendFailureTable(out, m);
   out += "</section>\n<section id=\"totals\">\n<h2>Totals per run</h2>\n";

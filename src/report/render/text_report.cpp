@@ -414,7 +414,7 @@ std::string renderText(const ReportModel& m, std::size_t top) {
   if (m.hasTrades) {
     std::vector<ResultLine> shown = firstOf(m.ranked, top);
     const auto few = firstOf(m.tooFew, top);
-    appendTradeSections(out, m, shown, few);
+    appendTradeSections(out, m, shown, few, top);
   }
   appendBadLines(out, m);
   return out;

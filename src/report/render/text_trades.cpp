@@ -156,6 +156,57 @@ void appendCapitalView(std::string& out, const ReportModel& m,
       m.rank == RankBy::kGross ? "realized" : "net");
 }
 
+// The walk-forward: in-sample rank and ROI, out-of-sample ROI and rank, per combination.
+void appendWalkForward(std::string& out, const ReportModel& m, std::size_t top) {
+  if (!m.walk) return;
+  const WalkForward& w = *m.walk;
+  out += "\nWalk-forward: ranked on the trades entered before the split, scored on the others\n";
+  if (w.split.timeMs) {
+    out += fmt::format("  Split at {} UTC", utcMinuteText(*w.split.timeMs));
+  } else {
+    out += fmt::format("  Split at {} of each interval's span of the trades (UTC):",
+                       percent(w.split.fraction));
+    int shown = 0;
+    for (int i = 0; i < kIntervalCount; ++i) {
+      const auto& at = w.splitMs[static_cast<std::size_t>(i)];
+      if (!at) continue;
+      out += fmt::format("{}{} {}", shown % 4 == 0 ? "\n   " : ",", intervalLabel(i),
+                         utcMinuteText(*at));
+      ++shown;
+    }
+  }
+  out += fmt::format("\n  It rests on {} in-sample and {} out-of-sample.\n",
+                     counted(w.inTrades, "trade"), counted(w.outTrades, "trade"));
+  if (w.lines.empty()) {
+    out += "  No combination has in-sample trades.\n";
+    return;
+  }
+  const WalkPersistence p = walkPersistence(w, top);
+  out += fmt::format(
+      "  Persistence: of the top {} in-sample, {} positive;\n"
+      "  of these, {} positive out of sample ({})\n",
+      counted(static_cast<std::int64_t>(p.shown), "combination"),
+      plural(static_cast<std::int64_t>(p.positive), "was", "were"),
+      plural(static_cast<std::int64_t>(p.stillPositive), "is", "are"),
+      share(static_cast<std::int64_t>(p.stillPositive), static_cast<std::int64_t>(p.positive)));
+  constexpr auto kRow = "{:>3} {:<18} {:<3} {:<5} {:>9} {:>6} {:>10} {:>6} {:>8}\n";
+  out += fmt::format(kRow, "#", "strategy", "int", "thr", "in ROI", "trades", "out ROI", "trades",
+                     "out rank");
+  for (std::size_t i = 0; i < p.shown; ++i) {
+    const WalkLine& l = w.lines[i];
+    const ComboId id = comboAt(l.combo);
+    out += fmt::format(kRow, l.inRank, strategyName(id.strategy), intervalLabel(id.interval),
+                       thresholdValue(id.threshold), fixed(l.inRoi), l.inTrades,
+                       l.outTrades > 0 ? fixed(l.outRoi) : std::string("-"), l.outTrades,
+                       l.outRank ? fmt::format("{}", *l.outRank) : std::string("-"));
+  }
+  out += fmt::format(
+      "  ROI: {} ROI summed over the combination's trades in each half. On 300 candles a half\n"
+      "  holds a few trades per combination: a walk-forward this short tells little; the\n"
+      "  persistence of many combinations says more than any one line.\n",
+      m.rank == RankBy::kGross ? "realized" : "net");
+}
+
 void appendExitReasons(std::string& out, const ReportModel& m) {
   out += "\nExit reasons by strategy: trades and mean realized ROI\n";
   appendStrategyHeader(out, "trades", "mean ROI");
@@ -208,10 +259,11 @@ void appendHoldTimes(std::string& out, const ReportModel& m) {
 
 void appendTradeSections(std::string& out, const ReportModel& m,
                          const std::vector<ResultLine>& ranked,
-                         const std::vector<ResultLine>& tooFew) {
+                         const std::vector<ResultLine>& tooFew, std::size_t top) {
   appendTradeFigures(out, m, ranked, tooFew);
   appendUncertainty(out, m, ranked);
   appendCapitalView(out, m, ranked);
+  appendWalkForward(out, m, top);
   if (m.tradeLines == 0) {
     out += "\nExit reasons, take-profit levels, holding times: no trades\n";
     return;

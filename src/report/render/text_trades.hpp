@@ -11,9 +11,9 @@
 namespace fennick::report {
 
 // The trade sections, for the shown leaderboard results and the shown results with too few
-// trades, each best first.
+// trades, each best first; `top` lines of the walk-forward (0: all).
 void appendTradeSections(std::string& out, const ReportModel& model,
                          const std::vector<ResultLine>& ranked,
-                         const std::vector<ResultLine>& tooFew);
+                         const std::vector<ResultLine>& tooFew, std::size_t top);
 
 }  // namespace fennick::report

@@ -3,6 +3,9 @@
 #include <fmt/format.h>
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <iterator>
+
 #include <sstream>
 
 #include "base/display_text.hpp"
@@ -339,6 +342,44 @@ TEST_F(TextReport, TradeFiguresShowTheIntervalInfAndDash) {
                       "  1 strategy1_baseline 1m  0.05           6         1       1 16.7%      "
                       "    -      0.35"))
       << sameDay.out;
+}
+
+// Walk-forward: the trades entered before the split rank the combinations, the others score
+// them. The hand-made trades enter at 22:13:20 and hold 1 to 40 bars; moved 0 to 10 days apart,
+// a split at the fifth midnight puts the first four (by file order) in-sample.
+TEST_F(TextReport, WalkForwardSplitsTheTradesByEntry) {
+  tradesPath_ = dir_.write("spread.jsonl", tradesOnDaysOfTheirOwn());
+  const std::string page = (dir_.path() / "walk.html").string();
+  const ReportOutcome r = run({"--split", "2023-11-18T00:00:00Z", "--html", page});
+  ASSERT_EQ(r.exitCode, 0) << r.err;
+  std::ifstream in(page);
+  const std::string html((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  EXPECT_NE(html.find("<tr><td>1</td><td>strategy1_baseline 1m 0.05</td><td>8.50</td><td>4</td>"
+                      "<td>-5.25</td><td>2</td><td>1</td></tr>"),
+            std::string::npos)
+      << html;
+  // In-sample: 1m s1b's BTC trades 5.5, 5, 2, -2 (net 10.5 - 4 x 0.5 = 8.5). Out of sample: its
+  // ETH trades -2 and -2.25 (net -5.25), and the trades of combinations without an in-sample
+  // trade, which are not ranked.
+  const std::string expected[] = {
+      "  Split at 2023-11-18 00:00 UTC",
+      "  It rests on 4 trades in-sample and 7 trades out-of-sample.",
+      "  Persistence: of the top 1 combination in-sample, 1 was positive;",
+      "  of these, 0 are positive out of sample (0.0%)",
+      "  1 strategy1_baseline 1m  0.05       8.50      4      -5.25      2        1",
+  };
+  for (const std::string& line : expected)
+    EXPECT_TRUE(hasLine(r.out, line)) << line << "\n" << r.out;
+  const ReportOutcome half = run({"--split", "0.5"});
+  EXPECT_NE(half.out.find("  Split at 50.0% of each interval's span of the trades (UTC):"),
+            std::string::npos)
+      << half.out;
+  for (const std::vector<std::string>& bad :
+       {std::vector<std::string>{"--split", "1.5", mainPath_},
+        std::vector<std::string>{"--split", "yesterday", "--trades", tradesPath_, mainPath_},
+        std::vector<std::string>{"--split", "0.5", mainPath_}}) {
+    EXPECT_EQ(testing::report(bad).exitCode, 2) << bad[1];
+  }
 }
 
 TEST_F(TextReport, WithoutTradeFilesThereAreNoTradeSections) {
