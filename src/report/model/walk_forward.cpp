@@ -9,6 +9,7 @@
 #include <system_error>
 
 #include "base/rounding.hpp"
+#include "format/run_at.hpp"
 #include "report/model/model_parts.hpp"
 #include "report/read/run_groups.hpp"
 
