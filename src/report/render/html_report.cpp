@@ -35,9 +35,11 @@ h3 { font-size: 15px; margin: 18px 0 6px; }
 .warn { background: #fff4e0; border-left: 4px solid #e08e0b; padding: 6px 10px; }
 p { margin: 6px 0; font-size: 14px; }
 .meta { color: #555; font-size: 13px; }
+.meta code { overflow-wrap: anywhere; }
 .heatmaps { display: flex; flex-wrap: wrap; gap: 18px 28px; }
 figure { margin: 0; max-width: 100%; }
-svg.heatmap, svg.symbol-heatmap, svg.chart, svg.legend { max-width: 100%; height: auto; }
+.heatmaps > figure { min-width: 0; overflow-x: auto; }
+svg.chart, svg.legend { max-width: 100%; height: auto; }
 figcaption { font-weight: 600; font-size: 14px; margin: 0 0 2px 48px; }
 svg text { font-size: 12px; fill: #333; }
 svg text.value { font-size: 12px; fill: #222; }
@@ -63,9 +65,20 @@ td { white-space: nowrap; }
 td.err { word-break: break-word; max-width: 760px; white-space: normal; }
 td.path { word-break: break-all; max-width: 420px; white-space: normal; }
 td.keep { white-space: nowrap; }
-.key span { margin-right: 18px; font-size: 13px; }
+.key span { margin-right: 18px; font-size: 13px; white-space: nowrap; display: inline-block; }
 .key svg { vertical-align: -1px; }
 .scroll { overflow-x: auto; max-width: 100%; }
+@media (max-width: 600px) {
+  table.leaderboard thead { display: none; }
+  table.leaderboard, table.leaderboard tbody { display: block; }
+  table.leaderboard tr { display: flex; flex-wrap: wrap; gap: 0 12px; padding: 5px 0;
+                         border-bottom: 1px solid #ddd; }
+  table.leaderboard td { display: block; border: 0; padding: 0; text-align: left; }
+  table.leaderboard td::before { content: attr(data-label) " "; color: #666; }
+  table.leaderboard td:nth-child(-n+4) { order: -2; }
+  table.leaderboard td[data-label="net ROI"], table.leaderboard td[data-label^="95%"] {
+    order: -1; font-weight: 600; }
+}
 </style>
 </head>
 <body>
@@ -167,8 +180,9 @@ void appendSymbols(std::string& out, const ReportModel& m) {
                                 kMaxHeatmapSymbols, t.lines.size()));
   }
   out += "</p>\n";
+  out += "<div class=\"scroll\">";
   appendSymbolHeatmap(out, m);
-  out += "</section>\n";
+  out += "</div>\n</section>\n";
 }
 
 void appendCurves(std::string& out, const ReportModel& m) {

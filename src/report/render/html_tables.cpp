@@ -3,6 +3,7 @@
 #include "report/render/html_tables.hpp"
 
 #include <algorithm>
+#include <vector>
 
 #include <fmt/format.h>
 
@@ -61,22 +62,58 @@ std::string intervalText(const ComboTradeFigures& t) {
   return fmt::format("{} to {}", fixed(t.netInterval->low), fixed(t.netInterval->high));
 }
 
+// A row of the result tables: each cell carries its column's name, which a narrow screen shows
+// in front of the value when the row becomes a card.
+class LabelledRow {
+ public:
+  LabelledRow(std::string& out, const std::vector<std::string_view>& labels)
+      : out_(out), labels_(labels) {}
+
+  void text(std::string_view value, std::string_view cls = {}) {
+    open(cls);
+    appendHtml(out_, value);
+    out_ += "</td>";
+  }
+  // A number cell; `sign` marks it as a loss when negative.
+  void number(std::string_view value, double sign = 0) {
+    text(value, sign < 0 ? "num neg" : "num");
+  }
+  void number(std::int64_t value) { number(fmt::format("{}", value)); }
+
+ private:
+  void open(std::string_view cls) {
+    out_ += "<td";
+    if (!cls.empty()) out_ += fmt::format(" class=\"{}\"", cls);
+    if (column_ < labels_.size()) {
+      out_ += " data-label=\"";
+      appendHtml(out_, labels_[column_]);
+      out_ += '"';
+    }
+    out_ += '>';
+    ++column_;
+  }
+
+  std::string& out_;
+  const std::vector<std::string_view>& labels_;
+  std::size_t column_ = 0;
+};
+
 void appendResultTable(std::string& out, const ReportModel& m, const std::vector<ResultLine>& rows,
                        std::string_view cls) {
-  out += fmt::format("<div class=\"scroll\"><table class=\"{}\"><thead><tr>", cls);
-  th(out, "#", true);
-  th(out, "strategy");
-  th(out, "int.");
-  th(out, "threshold", true);
-  for (std::string_view h : {"symbols", "trades", "win rate", "total ROI", "net ROI", "mean ROI",
-                             m.rank == RankBy::kGross ? "ROI > 0" : "net ROI > 0", "worst DD"}) {
-    th(out, h, true);
-  }
+  std::vector<std::string_view> labels = {"#",       "strategy", "int.",     "threshold",
+                                          "symbols", "trades",   "win rate", "total ROI",
+                                          "net ROI", "mean ROI"};
+  labels.push_back(m.rank == RankBy::kGross ? "ROI > 0" : "net ROI > 0");
+  labels.push_back("worst DD");
   if (m.hasTrades) {
     for (std::string_view h :
          {"profit factor", "expectancy", "net / trade", "95% CI of net / trade", "avg bars"}) {
-      th(out, h, true);
+      labels.push_back(h);
     }
+  }
+  out += fmt::format("<div class=\"scroll\"><table class=\"{}\"><thead><tr>", cls);
+  for (std::size_t c = 0; c < labels.size(); ++c) {
+    th(out, labels[c], c == 0 || c >= 3);
   }
   out += "</tr></thead><tbody>\n";
   for (std::size_t rank = 0; rank < rows.size(); ++rank) {
@@ -84,23 +121,27 @@ void appendResultTable(std::string& out, const ReportModel& m, const std::vector
     const ComboFigures& f = m.combos[at];
     const ComboTradeFigures& t = m.comboTrades[at];
     const bool luck = m.hasTrades && t.mayBeLuck();
+    const ComboId id = comboAt(rows[rank].combo);
     out += luck ? "<tr class=\"luck\">" : "<tr>";
-    num(out, static_cast<std::int64_t>(rank + 1));
-    resultCells(out, rows[rank]);
-    num(out, f.rows);
-    num(out, f.trades);
-    num(out, percent(f.winRate));
-    num(out, fixed(f.totalRoi), f.totalRoi);
-    num(out, fixed(f.netRoi), f.netRoi);
-    num(out, fixed(f.meanRoi), f.meanRoi);
-    num(out, percent(f.positiveShare));
-    num(out, fixed(f.worstDrawdown));
+    LabelledRow row(out, labels);
+    row.number(static_cast<std::int64_t>(rank + 1));
+    row.text(strategyName(id.strategy), "keep");
+    row.text(intervalLabel(id.interval));
+    row.number(thresholdRangeText(rows[rank]));
+    row.number(f.rows);
+    row.number(f.trades);
+    row.number(percent(f.winRate));
+    row.number(fixed(f.totalRoi), f.totalRoi);
+    row.number(fixed(f.netRoi), f.netRoi);
+    row.number(fixed(f.meanRoi), f.meanRoi);
+    row.number(percent(f.positiveShare));
+    row.number(fixed(f.worstDrawdown));
     if (m.hasTrades) {
-      num(out, fixed(t.profitFactor));
-      num(out, fixed(t.expectancy), t.expectancy.value_or(0));
-      num(out, fixed(t.netExpectancy), t.netExpectancy.value_or(0));
-      num(out, intervalText(t) + (luck ? " *" : ""));
-      num(out, fixed(t.avgHoldBars, 1));
+      row.number(fixed(t.profitFactor));
+      row.number(fixed(t.expectancy), t.expectancy.value_or(0));
+      row.number(fixed(t.netExpectancy), t.netExpectancy.value_or(0));
+      row.number(intervalText(t) + (luck ? " *" : ""));
+      row.number(fixed(t.avgHoldBars, 1));
     }
     out += "</tr>\n";
   }

@@ -1,7 +1,10 @@
 // The report's page in headless Chromium: no console errors, nothing loaded, no script, three
 // realized and net heatmaps of a cell per interval and threshold with trade counts and tooltips,
 // the window, the per-symbol heatmap, the cumulative curves and the trade charts; nothing clipped
-// at 1280 px or sideways on a phone. The screenshots are kept as artefacts.
+// at 1280 px or sideways on a 390 px phone, where the leaderboard keeps its key figures on screen,
+// legend swatches stay with their labels and heatmap digits stay readable. The screenshots are
+// kept as artefacts.
+#include <fmt/format.h>
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -155,19 +158,24 @@ TEST(HtmlInBrowser, RendersHeatmapsWithoutConsoleErrors) {
   EXPECT_EQ((*facts)["symbolCells"], 12 * kIntervalCount) << "twelve symbols";
   EXPECT_EQ((*facts)["curves"], 5) << "the top five results";
 
-  // No column is clipped at 1280 px; on a phone the page does not scroll sideways, tables scroll
-  // inside their box and the heatmaps and charts shrink to the screen.
+  // No column is clipped at 1280 px; on a phone the page does not scroll sideways, tables and
+  // heatmaps scroll inside their box and the charts shrink to the screen.
   const std::string layout = R"(
     const doc = document.documentElement;
     const tables = [...document.querySelectorAll('table')];
+    const maps = [...document.querySelectorAll('svg.heatmap, svg.symbol-heatmap')];
     return {
       width: doc.clientWidth,
       pageOverflow: doc.scrollWidth - doc.clientWidth,
       clipped: tables.filter(t => t.parentElement.scrollWidth > t.parentElement.clientWidth + 1)
                    .map(t => t.className),
       unboxed: tables.filter(t => !t.parentElement.classList.contains('scroll')).map(t => t.className),
-      wide: [...document.querySelectorAll('svg.heatmap, svg.symbol-heatmap, svg.chart')]
+      wide: [...document.querySelectorAll('svg.chart, svg.legend')]
                 .filter(s => s.getBoundingClientRect().right > doc.clientWidth + 1).length,
+      heatmapBoxes: maps.filter(s => getComputedStyle(s.parentElement).overflowX === 'auto' &&
+                                     s.parentElement.getBoundingClientRect().right <= doc.clientWidth + 1)
+                        .length,
+      heatmaps: maps.length,
     };)";
   struct Width {
     int window;
@@ -175,7 +183,7 @@ TEST(HtmlInBrowser, RendersHeatmapsWithoutConsoleErrors) {
     std::string png;
   };
   for (const Width& w :
-       {Width{1280, true, "report-1280.png"}, Width{400, false, "report-phone.png"}}) {
+       {Width{1280, true, "report-1280.png"}, Width{390, false, "report-390.png"}}) {
     ASSERT_TRUE(browser.command("POST", "/window/rect", {{"width", w.window}, {"height", 900}}));
     auto fit = browser.run(layout);
     ASSERT_TRUE(fit) << fit.error();
@@ -183,6 +191,8 @@ TEST(HtmlInBrowser, RendersHeatmapsWithoutConsoleErrors) {
     EXPECT_LE((*fit)["pageOverflow"].get<int>(), 0) << w.window << " " << fit->dump();
     EXPECT_TRUE((*fit)["unboxed"].empty()) << fit->dump();
     EXPECT_EQ((*fit)["wide"], 0) << w.window << " " << fit->dump();
+    EXPECT_EQ((*fit)["heatmapBoxes"], (*fit)["heatmaps"]) << w.window << " " << fit->dump();
+    EXPECT_EQ((*fit)["heatmaps"], 2 * kStrategyCount + 1) << fit->dump();
     if (w.tablesFit) {
       EXPECT_TRUE((*fit)["clipped"].empty()) << w.window << " " << fit->dump();
     }
@@ -191,6 +201,65 @@ TEST(HtmlInBrowser, RendersHeatmapsWithoutConsoleErrors) {
     std::ofstream(artefacts / w.png, std::ios::binary)
         << testing::base64Decode(shot->get<std::string>());
   }
+
+  // On a phone each leaderboard row keeps its net ROI and its interval with the luck mark on
+  // screen, every legend swatch shares a line with its label, and the heatmap digits stay
+  // readable.
+  auto phone = browser.run(R"(
+    const doc = document.documentElement;
+    const onScreen = c => {
+      const r = c.getBoundingClientRect();
+      return r.width > 0 && r.left >= 0 && r.right <= doc.clientWidth;
+    };
+    const rows = [...document.querySelectorAll('table.leaderboard tbody tr')].slice(0, 5);
+    const keys = [...document.querySelectorAll('.key span')];
+    const texts = [...document.querySelectorAll(
+        'svg.heatmap text.value, svg.heatmap text.count, svg.symbol-heatmap text.value, ' +
+        'svg.symbol-heatmap text.count')];
+    const effective = t => {
+      const svg = t.ownerSVGElement;
+      return parseFloat(getComputedStyle(t).fontSize) *
+          svg.getBoundingClientRect().width / svg.viewBox.baseVal.width;
+    };
+    return {
+      rows: rows.length,
+      netShown: rows.filter(r => onScreen(r.querySelector('td[data-label="net ROI"]'))).length,
+      intervalShown: rows.filter(r => onScreen(r.querySelector('td[data-label^="95% CI"]'))).length,
+      luckRows: rows.filter(r => r.classList.contains('luck')).length,
+      luckShown: rows.filter(r => r.classList.contains('luck')).filter(r => {
+        const c = r.querySelector('td[data-label^="95% CI"]');
+        return onScreen(c) && c.textContent.endsWith(' *');
+      }).length,
+      keys: keys.length,
+      keysTogether: keys.filter(k => {
+        const range = document.createRange();
+        range.selectNodeContents(k.lastChild);
+        const label = range.getBoundingClientRect();
+        const swatch = k.querySelector('svg').getBoundingClientRect();
+        return swatch.bottom > label.top && swatch.top < label.bottom &&
+            swatch.right <= label.left + 1;
+      }).length,
+      texts: texts.length,
+      smallestText: Math.min(...texts.map(effective)),
+    };)");
+  ASSERT_TRUE(phone) << phone.error();
+  for (std::string_view section : {"leaderboard", "exit-reasons", "per-symbol"}) {
+    ASSERT_TRUE(browser.run(
+        fmt::format("document.getElementById('{}').scrollIntoView(); return true;", section)));
+    auto shot = browser.command("GET", "/screenshot");
+    ASSERT_TRUE(shot) << shot.error();
+    std::ofstream(artefacts / fmt::format("report-390-{}.png", section), std::ios::binary)
+        << testing::base64Decode(shot->get<std::string>());
+  }
+  EXPECT_EQ((*phone)["rows"], 5) << phone->dump();
+  EXPECT_EQ((*phone)["netShown"], 5) << phone->dump();
+  EXPECT_EQ((*phone)["intervalShown"], 5) << phone->dump();
+  EXPECT_EQ((*phone)["luckShown"], (*phone)["luckRows"]) << phone->dump();
+  EXPECT_EQ((*phone)["keys"], 2 * kStrategyCount + 5)
+      << "two strategy keys and the curves' key " << phone->dump();
+  EXPECT_EQ((*phone)["keysTogether"], (*phone)["keys"]) << phone->dump();
+  EXPECT_GT((*phone)["texts"].get<int>(), 0) << phone->dump();
+  EXPECT_GE((*phone)["smallestText"].get<double>(), 10.0) << phone->dump();
 
   auto log = browser.consoleLog();
   ASSERT_TRUE(log) << log.error();

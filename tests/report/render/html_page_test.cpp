@@ -189,7 +189,7 @@ TEST(HtmlPage, ListsLeaderboardFailuresTotalsAndBadLines) {
                 "</tr>"),
       3u)
       << "a header and two results";
-  EXPECT_NE(page.find("<td class=\"num\">inf</td>"), std::string::npos)
+  EXPECT_NE(page.find("<td class=\"num\" data-label=\"profit factor\">inf</td>"), std::string::npos)
       << "profit factor without losses";
   EXPECT_NE(page.find("<td class=\"err\">http 429 Too Many Requests</td>"), std::string::npos);
   EXPECT_NE(page.find("<td class=\"err\"><i>empty error text</i></td>"), std::string::npos);
