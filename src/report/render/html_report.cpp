@@ -69,14 +69,16 @@ td.keep { white-space: nowrap; }
 .key svg { vertical-align: -1px; }
 .scroll { overflow-x: auto; max-width: 100%; }
 @media (max-width: 600px) {
-  table.leaderboard thead { display: none; }
-  table.leaderboard, table.leaderboard tbody { display: block; }
-  table.leaderboard tr { display: flex; flex-wrap: wrap; gap: 0 12px; padding: 5px 0;
-                         border-bottom: 1px solid #ddd; }
-  table.leaderboard td { display: block; border: 0; padding: 0; text-align: left; }
-  table.leaderboard td::before { content: attr(data-label) " "; color: #666; }
-  table.leaderboard td:nth-child(-n+4) { order: -2; }
-  table.leaderboard td[data-label="net ROI"], table.leaderboard td[data-label^="95%"] {
+  :is(table.leaderboard, table.too-few) thead { display: none; }
+  :is(table.leaderboard, table.too-few), :is(table.leaderboard, table.too-few) tbody {
+    display: block; }
+  :is(table.leaderboard, table.too-few) tr { display: flex; flex-wrap: wrap; gap: 0 12px;
+    padding: 5px 0; border-bottom: 1px solid #ddd; }
+  :is(table.leaderboard, table.too-few) td { display: block; border: 0; padding: 0;
+    text-align: left; }
+  :is(table.leaderboard, table.too-few) td::before { content: attr(data-label) " "; color: #666; }
+  :is(table.leaderboard, table.too-few) td:nth-child(-n+4) { order: -2; }
+  :is(table.leaderboard, table.too-few) :is(td[data-label="net ROI"], td[data-label^="95%"]) {
     order: -1; font-weight: 600; }
 }
 </style>

@@ -202,16 +202,17 @@ TEST(HtmlInBrowser, RendersHeatmapsWithoutConsoleErrors) {
         << testing::base64Decode(shot->get<std::string>());
   }
 
-  // On a phone each leaderboard row keeps its net ROI and its interval with the luck mark on
-  // screen, every legend swatch shares a line with its label, and the heatmap digits stay
-  // readable.
+  // On a phone each row of the leaderboard and of the results too few to rank keeps its net ROI and
+  // its interval with the luck mark on screen, every legend swatch shares a line with its label,
+  // and the heatmap digits stay readable.
   auto phone = browser.run(R"(
     const doc = document.documentElement;
     const onScreen = c => {
       const r = c.getBoundingClientRect();
       return r.width > 0 && r.left >= 0 && r.right <= doc.clientWidth;
     };
-    const rows = [...document.querySelectorAll('table.leaderboard tbody tr')].slice(0, 5);
+    const rows = [...document.querySelectorAll('table.leaderboard tbody tr')].slice(0, 3).concat(
+        [...document.querySelectorAll('table.too-few tbody tr')].slice(0, 3));
     const keys = [...document.querySelectorAll('.key span')];
     const texts = [...document.querySelectorAll(
         'svg.heatmap text.value, svg.heatmap text.count, svg.symbol-heatmap text.value, ' +
@@ -251,9 +252,9 @@ TEST(HtmlInBrowser, RendersHeatmapsWithoutConsoleErrors) {
     std::ofstream(artefacts / fmt::format("report-390-{}.png", section), std::ios::binary)
         << testing::base64Decode(shot->get<std::string>());
   }
-  EXPECT_EQ((*phone)["rows"], 5) << phone->dump();
-  EXPECT_EQ((*phone)["netShown"], 5) << phone->dump();
-  EXPECT_EQ((*phone)["intervalShown"], 5) << phone->dump();
+  EXPECT_EQ((*phone)["rows"], 6) << phone->dump();
+  EXPECT_EQ((*phone)["netShown"], 6) << phone->dump();
+  EXPECT_EQ((*phone)["intervalShown"], 6) << phone->dump();
   EXPECT_EQ((*phone)["luckShown"], (*phone)["luckRows"]) << phone->dump();
   EXPECT_EQ((*phone)["keys"], 2 * kStrategyCount + 5)
       << "two strategy keys and the curves' key " << phone->dump();
