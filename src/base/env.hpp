@@ -59,6 +59,9 @@ class Env {
   virtual bool isTerminal(int fd) = 0;
   // The exchange's REST API.
   virtual Transport& exchange() = 0;
+  // The state file of the host-wide rate limit that live requests keep (host_rate_limit.hpp);
+  // empty: no limit is kept.
+  virtual std::string rateLimitFile() { return {}; }
 
   virtual int stdoutFd() { return STDOUT_FILENO; }
   virtual int stderrFd() { return STDERR_FILENO; }
@@ -78,6 +81,7 @@ class EnvWrapper : public Env {
   std::string hostName() override { return target_.hostName(); }
   bool isTerminal(int fd) override { return target_.isTerminal(fd); }
   Transport& exchange() override { return target_.exchange(); }
+  std::string rateLimitFile() override { return target_.rateLimitFile(); }
   int stdoutFd() override { return target_.stdoutFd(); }
   int stderrFd() override { return target_.stderrFd(); }
 

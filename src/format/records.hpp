@@ -135,8 +135,9 @@ struct Summary {
   std::int64_t Trades = 0;
   std::int64_t Wins = 0;
   std::int64_t Losses = 0;
-  double RealizedROI = 0;  // rounded to 2 decimals once, at the end of the run
-  std::string Output;      // the -out flag text
+  double RealizedROI = 0;        // rounded to 2 decimals once, at the end of the run
+  std::string Output;            // the -out flag text
+  std::int64_t HistoryDays = 0;  // the -history flag; 0 (and no "history_days") without it
 
   bool operator==(const Summary&) const = default;
 };
@@ -144,7 +145,7 @@ struct Summary {
 template <>
 struct Schema<Summary> {
   using S = Summary;
-  static constexpr std::array<Field<S>, 12> fields{
+  static constexpr std::array<Field<S>, 13> fields{
       text<S>("run_at", &S::RunAt),
       text<S>("host", &S::Host),
       integer<S>("shard", &S::Shard),
@@ -157,6 +158,7 @@ struct Schema<Summary> {
       integer<S>("losses", &S::Losses),
       number<S>("realized_roi_pct", &S::RealizedROI),
       text<S>("output", &S::Output),
+      integer<S>("history_days", &S::HistoryDays).omittedWhenAbsent(),
   };
 };
 

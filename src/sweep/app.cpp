@@ -2,6 +2,7 @@
 // symbols of this worker, the output files, the sweep, the summary and the exit status.
 #include "sweep/app.hpp"
 
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -11,6 +12,7 @@
 #include "format/record_output.hpp"
 #include "format/run_at.hpp"
 #include "market/instruments.hpp"
+#include "store/candle_store.hpp"
 #include "sweep/exchange_source.hpp"
 #include "sweep/flags.hpp"
 #include "sweep/progress_line.hpp"
@@ -47,6 +49,22 @@ std::string outputInSnapshot(const Options& opt) {
   return {};
 }
 
+// The instruments of an -offline run: those the store holds, as live USDT swaps.
+Result<std::vector<market::Instrument>> storedInstruments(store::CandleStore& store) {
+  auto ids = store.instruments();
+  if (!ids) return std::unexpected(std::move(ids.error()));
+  std::vector<market::Instrument> out;
+  out.reserve(ids->size());
+  for (std::string& id : *ids) {
+    market::Instrument i;
+    i.InstID = std::move(id);
+    i.State = "live";
+    i.SettleCcy = "USDT";
+    out.push_back(std::move(i));
+  }
+  return out;
+}
+
 }  // namespace
 
 int runFennick(std::span<const std::string> args, Env& env, std::string_view restBase) {
@@ -64,6 +82,10 @@ int runFennick(std::span<const std::string> args, Env& env, std::string_view res
     (void)writeWhole(env.stdoutFd(), std::string(kVersionText) + "\n", "standard output");
     return 0;
   }
+  if (auto combined = checkHistoryFlags(opt); !combined) {
+    say(env, "fennick: " + combined.error().message + "\n");
+    return 2;
+  }
   // Two descriptors with their own offsets on one file would overwrite each other's lines.
   if (!opt.tradesOut.empty() && sameRegularFile(opt.out, opt.tradesOut)) {
     say(env, "fennick: -out and -trades-out name the same file, " + opt.out +
@@ -73,6 +95,25 @@ int runFennick(std::span<const std::string> args, Env& env, std::string_view res
   if (const std::string inside = outputInSnapshot(opt); !inside.empty()) {
     say(env, inside);
     return 2;
+  }
+  // An output file on the candle store would empty it.
+  for (const std::string* path : {&opt.out, &opt.tradesOut}) {
+    if (!opt.store.empty() && !path->empty() && sameRegularFile(*path, opt.store)) {
+      say(env, "fennick: " + *path + " is the -store file; write the output elsewhere
+");
+      return 2;
+    }
+  }
+
+  // A file that is not a store of ours is refused before anything else is touched.
+  std::optional<store::CandleStore> candleStore;
+  if (!opt.store.empty()) {
+    auto opened = store::CandleStore::open(opt.store, opt.offline);
+    if (!opened) {
+      say(env, "fennick: " + opened.error().message + "\n");
+      return 2;
+    }
+    candleStore.emplace(std::move(*opened));
   }
 
   auto chosen = ExchangeSource::choose(opt, args, env, restBase);
@@ -107,7 +148,10 @@ int runFennick(std::span<const std::string> args, Env& env, std::string_view res
     return 2;
   };
 
-  auto instruments = market::fetchInstruments(runEnv, base);
+  auto instruments =
+      opt.offline ? storedInstruments(*candleStore) : market::fetchInstruments(runEnv, base);
+  if (!instruments && opt.offline)
+    return stopEarly("fennick: " + instruments.error().message + "\n");
   if (!instruments) {
     if (source.fault()) return stopEarly("fennick: " + source.fault()->message + "\n");
     source.instrumentsFailed(instruments.error());
@@ -155,6 +199,17 @@ int runFennick(std::span<const std::string> args, Env& env, std::string_view res
   sum.Shards = opt.shards;
   sum.Symbols = static_cast<std::int64_t>(symbols.size());
   sum.Output = opt.out;
+  sum.HistoryDays = opt.historyDays;
+
+  const int days = static_cast<int>(opt.historyDays);
+  std::unique_ptr<SeriesSource> series;
+  if (opt.offline) {
+    series = storedCandles(days, *candleStore);
+  } else if (days > 0) {
+    series = historyCandles(base, days, candleStore ? &*candleStore : nullptr);
+  } else {
+    series = latestCandles(base);
+  }
 
   JsonlWriter rowWriter(mainFile->fd(), mainFile->path());
   std::optional<JsonlWriter> tradeWriter;
@@ -164,12 +219,17 @@ int runFennick(std::span<const std::string> args, Env& env, std::string_view res
   std::optional<ProgressLine> progress;
   if (env.isTerminal(env.stderrFd())) progress.emplace(env, env.stderrFd());
 
-  runSweep(runEnv, SweepInputs{runAt, host, symbols, base, &source.fault()},
+  runSweep(runEnv, SweepInputs{runAt, host, symbols, base, &source.fault(), series.get()},
            SweepOutputs{rowWriter, tradeWriter ? &*tradeWriter : nullptr}, sum,
            source.observer(progress ? static_cast<SweepObserver&>(*progress) : quietObserver()));
   if (source.fault()) {
     // A damaged snapshot: the rows so far stay in the files, but no summary vouches for them.
     say(env, "fennick: " + source.fault()->message + "\n");
+    return 2;
+  }
+  if (series->fault()) {
+    // A store that failed: the same.
+    say(env, "fennick: " + series->fault()->message + "\n");
     return 2;
   }
 

@@ -1,5 +1,5 @@
-// The three ways a run reaches the exchange: live, recording and replaying. The two snapshot
-// ones put their transport into the run's environment through an EnvWrapper.
+// The ways a run reaches the exchange: live, recording, replaying and not at all (-offline).
+// All but the live one put their transport into the run's environment through an EnvWrapper.
 #include "sweep/exchange_source.hpp"
 
 #include <fmt/format.h>
@@ -10,8 +10,10 @@
 #include <utility>
 #include <vector>
 
+#include "base/host_rate_limit.hpp"
 #include "format/grid.hpp"
 #include "market/candles.hpp"
+#include "market/rate_limited.hpp"
 #include "snapshot/recorder.hpp"
 #include "snapshot/replay_exchange.hpp"
 #include "version.hpp"
@@ -20,17 +22,6 @@ namespace fennick {
 namespace {
 
 const std::optional<Error> kNoFault;
-
-class Live : public ExchangeSource {
- public:
-  Live(Env& env, std::string_view restBase) : env_(env), base_(restBase) {}
-  Env& env() override { return env_; }
-  const std::string& restBase() const override { return base_; }
-
- private:
-  Env& env_;
-  std::string base_;
-};
 
 // The run's environment with another exchange and, optionally, no pauses.
 class ExchangeEnv : public EnvWrapper {
@@ -45,6 +36,33 @@ class ExchangeEnv : public EnvWrapper {
  private:
   Transport& exchange_;
   bool pauses_;
+};
+
+// `env`'s exchange behind the host-wide rate limit, when the environment keeps one and its
+// state file opens; else null (the requests go out unlimited, as before).
+std::unique_ptr<market::RateLimitedExchange> limited(Env& env, std::string_view restBase) {
+  const std::string file = env.rateLimitFile();
+  if (file.empty()) return nullptr;
+  auto limit = HostRateLimit::open(file);
+  if (!limit) return nullptr;
+  return std::make_unique<market::RateLimitedExchange>(env, std::move(*limit),
+                                                       std::string(restBase));
+}
+
+class Live : public ExchangeSource {
+ public:
+  Live(Env& env, std::string_view restBase) : limited_(limited(env, restBase)), base_(restBase) {
+    if (limited_) wrapped_.emplace(env, *limited_, true);
+    env_ = wrapped_ ? static_cast<Env*>(&*wrapped_) : &env;
+  }
+  Env& env() override { return *env_; }
+  const std::string& restBase() const override { return base_; }
+
+ private:
+  std::unique_ptr<market::RateLimitedExchange> limited_;
+  std::optional<ExchangeEnv> wrapped_;
+  Env* env_;
+  std::string base_;
 };
 
 // Passes every event on to the run's own observer and tells the recorder the error text of
@@ -80,9 +98,11 @@ class FailureListener : public SweepObserver {
 
 class Recording : public ExchangeSource {
  public:
-  Recording(Env& env, std::unique_ptr<snapshot::Recorder> recorder, std::string_view restBase,
+  Recording(Env& env, std::unique_ptr<market::RateLimitedExchange> limit,
+            std::unique_ptr<snapshot::Recorder> recorder, std::string_view restBase,
             std::span<const std::string> args)
-      : recorder_(std::move(recorder)),
+      : limit_(std::move(limit)),
+        recorder_(std::move(recorder)),
         env_(env, *recorder_, true),
         base_(restBase),
         args_(args.begin(), args.end()) {}
@@ -101,6 +121,7 @@ class Recording : public ExchangeSource {
   }
 
  private:
+  std::unique_ptr<market::RateLimitedExchange> limit_;  // under the recorder, when kept
   std::unique_ptr<snapshot::Recorder> recorder_;
   ExchangeEnv env_;
   std::string base_;
@@ -147,6 +168,26 @@ class Replay : public ExchangeSource {
   ExchangeEnv env_;
 };
 
+// No exchange at all: every request fails at once, and nothing waits.
+class NoNetwork : public Transport {
+ public:
+  Result<HttpResponse> get(const std::string& url, const GetOptions& /*options*/) override {
+    return fail("GET \"" + url + "\": -offline asks the exchange nothing");
+  }
+};
+
+class Offline : public ExchangeSource {
+ public:
+  Offline(Env& env, std::string_view restBase) : env_(env, none_, false), base_(restBase) {}
+  Env& env() override { return env_; }
+  const std::string& restBase() const override { return base_; }
+
+ private:
+  NoNetwork none_;
+  ExchangeEnv env_;
+  std::string base_;
+};
+
 }  // namespace
 
 const std::optional<Error>& ExchangeSource::fault() const {
@@ -160,11 +201,14 @@ Result<std::unique_ptr<ExchangeSource>> ExchangeSource::choose(const Options& op
   if (!opt.snapshotIn.empty() && !opt.snapshotOut.empty()) {
     return fail("-snapshot-in and -snapshot-out cannot be given together");
   }
+  if (opt.offline) return std::make_unique<Offline>(env, restBase);
   if (!opt.snapshotOut.empty()) {
-    auto recorder =
-        snapshot::Recorder::create(opt.snapshotOut, env.exchange(), std::string(restBase));
+    auto limit = limited(env, restBase);
+    auto recorder = snapshot::Recorder::create(
+        opt.snapshotOut, limit ? static_cast<Transport&>(*limit) : env.exchange(),
+        std::string(restBase));
     if (!recorder) return std::unexpected(recorder.error());
-    return std::make_unique<Recording>(env, std::move(*recorder), restBase, args);
+    return std::make_unique<Recording>(env, std::move(limit), std::move(*recorder), restBase, args);
   }
   if (!opt.snapshotIn.empty()) {
     auto snap = snapshot::Snapshot::open(opt.snapshotIn);

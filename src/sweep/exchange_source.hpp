@@ -1,7 +1,7 @@
 // Where a run's exchange answers come from, chosen once from the flags: the live exchange; the
 // live exchange with every answer also recorded into a snapshot (-snapshot-out); or a snapshot
-// replayed with no network and no pauses (-snapshot-in). Downloads, retries and decoding above it
-// are the same for all three.
+// replayed with no network and no pauses (-snapshot-in); or no exchange and no pauses (-offline,
+// where the candle store answers). Downloads, retries and decoding above it are the same for all.
 #pragma once
 
 #include <memory>

@@ -21,8 +21,12 @@ struct FlagDef {
 };
 
 // Kept in name order: the flag list is printed in this order.
-constexpr std::array<FlagDef, 8> kFlags{{
+constexpr std::array<FlagDef, 11> kFlags{{
+    {"history", "sweep every confirmed candle of the last DAYS days (1 to 3650)",
+     &Options::historyDays, nullptr},
     {"max-symbols", "max symbols per worker, 0 all shard", &Options::maxSymbols, nullptr},
+    {"offline", "sweep from the -store file alone, without the network", nullptr, nullptr,
+     &Options::offline},
     {"out", "output jsonl", nullptr, &Options::out},
     {"shard", "shard index", &Options::shard, nullptr},
     {"shards", "total shards", &Options::shards, nullptr},
@@ -30,6 +34,10 @@ constexpr std::array<FlagDef, 8> kFlags{{
      &Options::snapshotIn},
     {"snapshot-out", "record the exchange's answers into this new snapshot directory", nullptr,
      &Options::snapshotOut},
+    {"store",
+     "keep candles in this SQLite file and ask the exchange only for what it lacks "
+     "(needs -history)",
+     nullptr, &Options::store},
     {"trades-out", "optional trade-level jsonl output", nullptr, &Options::tradesOut},
     {"version", "print the version and exit", nullptr, nullptr, &Options::version},
 }};
@@ -177,6 +185,24 @@ std::string flagUsage() {
     text += "\n";
   }
   return text;
+}
+
+Result<void> checkHistoryFlags(const Options& o) {
+  if (o.historyDays < 0 || o.historyDays > 3650) {
+    return fail("-history takes a whole number of days from 1 to 3650, not " +
+                std::to_string(o.historyDays));
+  }
+  if (!o.store.empty() && o.historyDays == 0) return fail("-store needs -history DAYS");
+  if (o.offline && o.store.empty()) return fail("-offline needs -store FILE");
+  if (!o.store.empty() && !o.snapshotIn.empty()) {
+    return fail("-snapshot-in cannot be used with -store: a replay must not depend on a store");
+  }
+  if (o.offline && !o.snapshotOut.empty()) {
+    return fail(
+        "-offline asks the exchange nothing, so there is nothing to record with "
+        "-snapshot-out");
+  }
+  return {};
 }
 
 Result<Options> parseFlags(std::span<const std::string> args) {

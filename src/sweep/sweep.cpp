@@ -8,7 +8,6 @@
 #include "base/rounding.hpp"
 #include "format/grid.hpp"
 #include "format/vocabulary.hpp"
-#include "market/candles.hpp"
 #include "sim/series_runs.hpp"
 
 namespace fennick {
@@ -78,14 +77,19 @@ SweepObserver& quietObserver() {
 void runSweep(Env& env, const SweepInputs& in, SweepOutputs out, Summary& sum,
               SweepObserver& observer) {
   RowSink sink(in, out);
+  std::unique_ptr<SeriesSource> latest;
+  SeriesSource* source = in.series;
+  if (source == nullptr) {
+    latest = latestCandles(in.restBase);
+    source = latest.get();
+  }
   observer.sweepStarting(in.symbols.size());
   for (std::size_t s = 0; s < in.symbols.size(); ++s) {
     const std::string& symbol = in.symbols[s];
     for (const IntervalBar& iv : kIntervals) {
       observer.downloadStarting(s, symbol, iv);
-      market::CandleResult got =
-          market::fetchOKXCandles(env, in.restBase, symbol, iv.bar, kCandleLimit);
-      if (in.stop != nullptr && in.stop->has_value()) {
+      market::CandleResult got = source->series(env, symbol, iv);
+      if ((in.stop != nullptr && in.stop->has_value()) || source->fault()) {
         observer.sweepFinished();
         return;
       }

@@ -12,6 +12,7 @@
 #include "format/grid.hpp"
 #include "format/record_output.hpp"
 #include "format/records.hpp"
+#include "sweep/series_source.hpp"
 
 namespace fennick {
 
@@ -40,6 +41,9 @@ struct SweepInputs {
   // Looked at after every download: once it holds an error, the sweep stops before writing that
   // download's rows (a replay whose snapshot turned out damaged). Null: the sweep never stops.
   const std::optional<Error>* stop = nullptr;
+  // Where the series come from; null: the latest 300 candles of each, from `restBase`. The sweep
+  // also stops once the source reports a fault.
+  SeriesSource* series = nullptr;
 };
 
 struct SweepOutputs {

@@ -2,6 +2,8 @@
 // name, terminals and the live exchange over libcurl.
 #include "sweep/system_env.hpp"
 
+#include "base/host_rate_limit.hpp"
+
 #include <sys/prctl.h>
 #include <unistd.h>
 
@@ -46,6 +48,10 @@ std::string SystemEnv::hostName() {
 
 bool SystemEnv::isTerminal(int fd) {
   return ::isatty(fd) == 1;
+}
+
+std::string SystemEnv::rateLimitFile() {
+  return hostRateLimitPath();
 }
 
 }  // namespace fennick

@@ -22,6 +22,8 @@ class SystemEnv : public Env {
   std::string hostName() override;
   bool isTerminal(int fd) override;
   Transport& exchange() override { return exchange_; }
+  // This user's state file (hostRateLimitPath).
+  std::string rateLimitFile() override;
 
  private:
   market::LiveExchange exchange_;

@@ -1,5 +1,6 @@
 // fennick as the process-level tests run it: the shipped run, pointed at a local fake exchange.
-// The base address and the pause scale come from the environment of this test binary only.
+// The base address, the pause scale and the rate limit's state file come from the environment
+// of this test binary only.
 #include <chrono>
 #include <cstdlib>
 #include <string>
@@ -18,6 +19,11 @@ class ScaledPauses : public fennick::SystemEnv {
   explicit ScaledPauses(double factor) : factor_(factor) {}
   void sleep(std::chrono::milliseconds d) override {
     if (factor_ > 0) std::this_thread::sleep_for(d * factor_);
+  }
+  // The host-wide rate limit only where a test asks for it, in a file of its own.
+  std::string rateLimitFile() override {
+    const char* file = std::getenv("FENNICK_TEST_RATE_LIMITS");
+    return file ? file : "";
   }
 
  private:

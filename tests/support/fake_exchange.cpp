@@ -115,7 +115,20 @@ void FakeExchange::serve(const httplib::Request& req, httplib::Response& res) {
     seen.acceptEncoding = req.get_header_value("Accept-Encoding");
     for (const auto& [k, v] : req.params) seen.params.emplace(k, v);
     seen.remotePort = req.remote_port;
+    seen.at = std::chrono::steady_clock::now();
+    if (auto limit = limits_.find(req.path); limit != limits_.end()) {
+      const auto [count, window] = limit->second;
+      const auto served = std::count_if(seen_.begin(), seen_.end(), [&](const SeenRequest& s) {
+        return s.path == req.path && !s.refused && seen.at - s.at < window;
+      });
+      seen.refused = served >= count;
+    }
+    const bool refused = seen.refused;
     seen_.push_back(std::move(seen));
+    if (refused) {
+      writeReply(Reply{429, kTooManyRequests}, res);
+      return;
+    }
     if (auto it = handlers_.find(req.path); it != handlers_.end()) h = it->second;
   }
   if (!h) {
@@ -123,6 +136,12 @@ void FakeExchange::serve(const httplib::Request& req, httplib::Response& res) {
     return;
   }
   writeReply(h(req), res);
+}
+
+void FakeExchange::limitPerIp(const std::string& path, int count,
+                              std::chrono::milliseconds window) {
+  std::lock_guard lock(mu_);
+  limits_[path] = {count, window};
 }
 
 int FakeExchange::requestCount(const std::string& path) const {

@@ -4,6 +4,7 @@
 
 #include <httplib.h>
 
+#include <chrono>
 #include <cstddef>
 #include <functional>
 #include <map>
@@ -46,6 +47,8 @@ struct SeenRequest {
   std::string acceptEncoding;
   std::map<std::string, std::string> params;  // decoded query parameters
   int remotePort = 0;
+  std::chrono::steady_clock::time_point at;  // when it arrived
+  bool refused = false;                      // answered 429 for going over a limit
 };
 
 class FakeExchange {
@@ -75,6 +78,10 @@ class FakeExchange {
   void onInstruments(std::vector<Reply> replies);
   void onCandles(std::vector<Reply> replies);
 
+  // At most `count` requests to `path` from one client address within any `window`, as the
+  // exchange limits them per IP; one more is answered 429 with code "50011".
+  void limitPerIp(const std::string& path, int count, std::chrono::milliseconds window);
+
   // Requests served so far for `path`.
   int requestCount(const std::string& path) const;
   int instrumentRequests() const;
@@ -91,6 +98,7 @@ class FakeExchange {
   std::thread thread_;
   mutable std::mutex mu_;
   std::map<std::string, Handler> handlers_;
+  std::map<std::string, std::pair<int, std::chrono::milliseconds>> limits_;
   std::vector<SeenRequest> seen_;
 };
 
@@ -103,5 +111,8 @@ std::string closedBase();
 
 inline constexpr const char* kInstrumentsPathOnly = "/api/v5/public/instruments";
 inline constexpr const char* kCandlesPathOnly = "/api/v5/market/candles";
+inline constexpr const char* kHistoryPathOnly = "/api/v5/market/history-candles";
+// The exchange's answer over a rate limit (sent with status 429).
+inline constexpr const char* kTooManyRequests = R"({"msg":"Too Many Requests","code":"50011"})";
 
 }  // namespace fennick::testing

@@ -200,8 +200,12 @@ TEST(ParseFlags, VersionIsAYesNoFlagThatTakesNoNextArgument) {
 TEST(FlagUsage, ListsFlagsInNameOrderWithKindsUsageAndNonZeroDefaults) {
   EXPECT_EQ(flagUsage(),
             "Usage of fennick:\n"
+            "  -history int\n"
+            "    \tsweep every confirmed candle of the last DAYS days (1 to 3650)\n"
             "  -max-symbols int\n"
             "    \tmax symbols per worker, 0 all shard\n"
+            "  -offline\n"
+            "    \tsweep from the -store file alone, without the network\n"
             "  -out string\n"
             "    \toutput jsonl (default \"sweep.jsonl\")\n"
             "  -shard int\n"
@@ -212,10 +216,42 @@ TEST(FlagUsage, ListsFlagsInNameOrderWithKindsUsageAndNonZeroDefaults) {
             "    \treplay the sweep offline from this snapshot directory\n"
             "  -snapshot-out string\n"
             "    \trecord the exchange's answers into this new snapshot directory\n"
+            "  -store string\n"
+            "    \tkeep candles in this SQLite file and ask the exchange only for what it lacks "
+            "(needs -history)\n"
             "  -trades-out string\n"
             "    \toptional trade-level jsonl output\n"
             "  -version\n"
             "    \tprint the version and exit\n");
+}
+
+TEST(HistoryFlags, WorkOnlyTogether) {
+  struct Case {
+    std::vector<std::string> args;
+    std::string problem;  // empty: accepted
+  };
+  const std::vector<Case> cases = {
+      {{}, ""},
+      {{"-history", "1"}, ""},
+      {{"-history", "3650", "-store", "c.db", "-offline"}, ""},
+      {{"-history", "30", "-snapshot-out", "snap"}, ""},
+      {{"-history", "30", "-snapshot-in", "snap"}, ""},
+      {{"-history", "3651"}, "-history takes a whole number of days from 1 to 3650, not 3651"},
+      {{"-history", "-1"}, "-history takes a whole number of days from 1 to 3650, not -1"},
+      {{"-store", "c.db"}, "-store needs -history DAYS"},
+      {{"-history", "5", "-offline"}, "-offline needs -store FILE"},
+      {{"-history", "5", "-store", "c.db", "-snapshot-in", "snap"},
+       "-snapshot-in cannot be used with -store: a replay must not depend on a store"},
+      {{"-history", "5", "-store", "c.db", "-offline", "-snapshot-out", "snap"},
+       "-offline asks the exchange nothing, so there is nothing to record with -snapshot-out"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::PrintToString(c.args));
+    const auto parsed = parseFlags(c.args);
+    ASSERT_TRUE(parsed);
+    const auto checked = checkHistoryFlags(*parsed);
+    EXPECT_EQ(checked ? std::string() : checked.error().message, c.problem);
+  }
 }
 
 }  // namespace

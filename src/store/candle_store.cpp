@@ -1,0 +1,261 @@
+// The candle store over SQLite: recognising our file, its two tables, and the reads and the
+// one-transaction write of a series.
+#include "store/candle_store.hpp"
+
+#include <fmt/format.h>
+#include <sqlite3.h>
+#include <sys/stat.h>
+
+#include <array>
+#include <cerrno>
+#include <cstring>
+#include <fstream>
+#include <utility>
+
+namespace fennick::store {
+namespace {
+
+constexpr std::string_view kSqliteMagic{"SQLite format 3\0", 16};
+
+constexpr const char* kSchema = R"sql(
+CREATE TABLE candles (
+  inst_id   TEXT    NOT NULL,
+  bar       TEXT    NOT NULL,
+  open_time INTEGER NOT NULL,
+  open      TEXT    NOT NULL,
+  high      TEXT    NOT NULL,
+  low       TEXT    NOT NULL,
+  close     TEXT    NOT NULL,
+  volume    TEXT    NOT NULL,
+  PRIMARY KEY (inst_id, bar, open_time)
+) WITHOUT ROWID;
+CREATE TABLE series (
+  inst_id   TEXT    NOT NULL,
+  bar       TEXT    NOT NULL,
+  oldest    INTEGER NOT NULL,
+  newest    INTEGER NOT NULL,
+  candles   INTEGER NOT NULL,
+  exhausted INTEGER NOT NULL,
+  PRIMARY KEY (inst_id, bar)
+) WITHOUT ROWID;
+)sql";
+
+// One prepared statement, finalized when it goes.
+class Statement {
+ public:
+  Statement(sqlite3* db, const char* sql) : db_(db) {
+    rc_ = sqlite3_prepare_v2(db, sql, -1, &stmt_, nullptr);
+  }
+  ~Statement() { sqlite3_finalize(stmt_); }
+  Statement(const Statement&) = delete;
+  Statement& operator=(const Statement&) = delete;
+
+  bool ok() const { return rc_ == SQLITE_OK; }
+  void bind(int i, std::string_view s) {
+    sqlite3_bind_text(stmt_, i, s.data(), static_cast<int>(s.size()), SQLITE_TRANSIENT);
+  }
+  void bind(int i, std::int64_t v) { sqlite3_bind_int64(stmt_, i, v); }
+  // SQLITE_ROW, SQLITE_DONE or an error code.
+  int step() { return rc_ = sqlite3_step(stmt_); }
+  void reset() {
+    sqlite3_reset(stmt_);
+    sqlite3_clear_bindings(stmt_);
+  }
+  std::int64_t integer(int col) const { return sqlite3_column_int64(stmt_, col); }
+  std::string text(int col) const {
+    const auto* p = reinterpret_cast<const char*>(sqlite3_column_text(stmt_, col));
+    return p ? std::string(p, static_cast<std::size_t>(sqlite3_column_bytes(stmt_, col)))
+             : std::string();
+  }
+
+ private:
+  sqlite3* db_;
+  sqlite3_stmt* stmt_ = nullptr;
+  int rc_ = SQLITE_OK;
+};
+
+bool exec(sqlite3* db, const char* sql) {
+  return sqlite3_exec(db, sql, nullptr, nullptr, nullptr) == SQLITE_OK;
+}
+
+std::optional<std::int64_t> pragmaInt(sqlite3* db, const char* sql) {
+  Statement st(db, sql);
+  if (!st.ok() || st.step() != SQLITE_ROW) return std::nullopt;
+  return st.integer(0);
+}
+
+// What the first bytes of an existing, non-empty file say: empty when it may be ours.
+std::optional<std::string> headerProblem(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::array<char, 16> head{};
+  in.read(head.data(), head.size());
+  if (in.gcount() == 0) return std::nullopt;
+  if (std::string_view(head.data(), static_cast<std::size_t>(in.gcount())) != kSqliteMagic) {
+    return "not an SQLite database";
+  }
+  return std::nullopt;
+}
+
+}  // namespace
+
+CandleStore::CandleStore(sqlite3* db, std::string path) : db_(db), path_(std::move(path)) {}
+CandleStore::CandleStore(CandleStore&& o) noexcept
+    : db_(std::exchange(o.db_, nullptr)), path_(std::move(o.path_)) {}
+CandleStore& CandleStore::operator=(CandleStore&& o) noexcept {
+  if (this != &o) {
+    sqlite3_close_v2(db_);
+    db_ = std::exchange(o.db_, nullptr);
+    path_ = std::move(o.path_);
+  }
+  return *this;
+}
+CandleStore::~CandleStore() {
+  sqlite3_close_v2(db_);
+}
+
+Error CandleStore::failure(std::string_view what) const {
+  return Error{fmt::format("store {}: {}: {}", path_, what, sqlite3_errmsg(db_))};
+}
+
+Result<CandleStore> CandleStore::open(const std::string& path, bool mustExist) {
+  struct stat st {};
+  if (::stat(path.c_str(), &st) != 0) {
+    if (errno != ENOENT || mustExist) {
+      return std::unexpected(systemError("open store", path, errno));
+    }
+  } else if (!S_ISREG(st.st_mode)) {
+    return fail(fmt::format("store {}: not a regular file", path));
+  } else if (auto problem = headerProblem(path)) {
+    return fail(
+        fmt::format("store {}: not a fennick candle store ({}); left as it is", path, *problem));
+  }
+
+  sqlite3* raw = nullptr;
+  const int flags =
+      SQLITE_OPEN_READWRITE | (mustExist ? 0 : SQLITE_OPEN_CREATE) | SQLITE_OPEN_NOMUTEX;
+  const int rc = sqlite3_open_v2(path.c_str(), &raw, flags, nullptr);
+  CandleStore store(raw, path);
+  if (rc != SQLITE_OK) return std::unexpected(store.failure("open"));
+  sqlite3_busy_timeout(raw, kBusyTimeoutMs);
+  sqlite3_extended_result_codes(raw, 1);
+
+  auto foreign = [&](std::string_view why) {
+    return fail(fmt::format("store {}: not a fennick candle store ({}); left as it is", path, why));
+  };
+  const auto appId = pragmaInt(raw, "PRAGMA application_id");
+  const auto version = pragmaInt(raw, "PRAGMA user_version");
+  const auto tables = pragmaInt(raw, "SELECT count(*) FROM sqlite_master");
+  if (!appId || !version || !tables) return foreign(sqlite3_errmsg(raw));
+  if (*appId == 0 && *version == 0 && *tables == 0) {
+    // A new file: made a store in one transaction, which a second process starting at the same
+    // moment waits for and then finds done.
+    if (!exec(raw, "PRAGMA journal_mode=WAL")) return std::unexpected(store.failure("set WAL"));
+    if (!exec(raw, "BEGIN IMMEDIATE")) return std::unexpected(store.failure("begin"));
+    const auto again = pragmaInt(raw, "SELECT count(*) FROM sqlite_master");
+    if (again && *again == 0) {
+      const std::string setup = fmt::format("{}PRAGMA application_id={};PRAGMA user_version={};",
+                                            kSchema, kApplicationId, kStoreVersion);
+      if (!exec(raw, setup.c_str())) {
+        const Error e = store.failure("create the tables");
+        exec(raw, "ROLLBACK");
+        return std::unexpected(e);
+      }
+    }
+    if (!exec(raw, "COMMIT")) return std::unexpected(store.failure("commit"));
+    return store;
+  }
+  if (*appId != kApplicationId || *version != kStoreVersion) {
+    return foreign(fmt::format("application id {}, version {}", *appId, *version));
+  }
+  if (!exec(raw, "PRAGMA journal_mode=WAL")) return std::unexpected(store.failure("set WAL"));
+  return store;
+}
+
+Result<std::optional<SeriesSpan>> CandleStore::span(std::string_view inst, std::string_view bar) {
+  Statement st(db_,
+               "SELECT oldest, newest, candles, exhausted FROM series WHERE inst_id=? AND bar=?");
+  if (!st.ok()) return std::unexpected(failure("read a series"));
+  st.bind(1, inst);
+  st.bind(2, bar);
+  const int rc = st.step();
+  if (rc == SQLITE_DONE) return std::optional<SeriesSpan>();
+  if (rc != SQLITE_ROW) return std::unexpected(failure("read a series"));
+  return SeriesSpan{st.integer(0), st.integer(1), st.integer(2), st.integer(3) != 0};
+}
+
+Result<void> CandleStore::add(std::string_view inst, std::string_view bar,
+                              const market::CandleTexts& rows, std::int64_t from, bool exhausted) {
+  if (!exec(db_, "BEGIN IMMEDIATE")) return std::unexpected(failure("begin a series"));
+  auto rollback = [&](std::string_view what) {
+    const Error e = failure(what);
+    exec(db_, "ROLLBACK");
+    return std::unexpected(e);
+  };
+  {
+    Statement ins(db_,
+                  "INSERT OR IGNORE INTO candles"
+                  "(inst_id, bar, open_time, open, high, low, close, volume)"
+                  " VALUES (?,?,?,?,?,?,?,?)");
+    if (!ins.ok()) return rollback("write candles");
+    for (const auto& [openTime, text] : rows) {
+      ins.bind(1, inst);
+      ins.bind(2, bar);
+      ins.bind(3, openTime);
+      for (int i = 0; i < 5; ++i) ins.bind(4 + i, text.values[static_cast<std::size_t>(i)]);
+      if (ins.step() != SQLITE_DONE) return rollback("write candles");
+      ins.reset();
+    }
+    Statement span(db_,
+                   "INSERT INTO series(inst_id, bar, oldest, newest, candles, exhausted)"
+                   " SELECT ?1, ?2, min(open_time), max(open_time), count(*), ?3 FROM candles"
+                   " WHERE inst_id=?1 AND bar=?2 AND open_time>=?4 AND EXISTS"
+                   " (SELECT 1 FROM candles WHERE inst_id=?1 AND bar=?2 AND open_time>=?4)"
+                   " ON CONFLICT(inst_id, bar) DO UPDATE SET oldest=excluded.oldest,"
+                   " newest=excluded.newest, candles=excluded.candles,"
+                   " exhausted=excluded.exhausted");
+    if (!span.ok()) return rollback("write the series");
+    span.bind(1, inst);
+    span.bind(2, bar);
+    span.bind(3, std::int64_t{exhausted ? 1 : 0});
+    span.bind(4, from);
+    if (span.step() != SQLITE_DONE) return rollback("write the series");
+  }
+  if (!exec(db_, "COMMIT")) return rollback("commit a series");
+  return {};
+}
+
+Result<market::CandleTexts> CandleStore::window(std::string_view inst, std::string_view bar,
+                                                int days) {
+  auto s = span(inst, bar);
+  if (!s) return std::unexpected(s.error());
+  market::CandleTexts rows;
+  if (!*s) return rows;
+  Statement st(db_,
+               "SELECT open_time, open, high, low, close, volume FROM candles"
+               " WHERE inst_id=? AND bar=? AND open_time>? AND open_time>=?"
+               " ORDER BY open_time");
+  if (!st.ok()) return std::unexpected(failure("read candles"));
+  st.bind(1, inst);
+  st.bind(2, bar);
+  st.bind(3, market::windowStart((*s)->newest, days));
+  st.bind(4, (*s)->oldest);
+  int rc = 0;
+  while ((rc = st.step()) == SQLITE_ROW) {
+    market::CandleText t{{st.text(1), st.text(2), st.text(3), st.text(4), st.text(5)}};
+    rows.emplace_hint(rows.end(), st.integer(0), std::move(t));
+  }
+  if (rc != SQLITE_DONE) return std::unexpected(failure("read candles"));
+  return rows;
+}
+
+Result<std::vector<std::string>> CandleStore::instruments() {
+  Statement st(db_, "SELECT DISTINCT inst_id FROM series ORDER BY inst_id");
+  if (!st.ok()) return std::unexpected(failure("list instruments"));
+  std::vector<std::string> out;
+  int rc = 0;
+  while ((rc = st.step()) == SQLITE_ROW) out.push_back(st.text(0));
+  if (rc != SQLITE_DONE) return std::unexpected(failure("list instruments"));
+  return out;
+}
+
+}  // namespace fennick::store

@@ -1,0 +1,42 @@
+// Where the sweep's candle series come from: the latest 300 candles of each series (the
+// default), months of them paged back from the exchange (-history), the same kept in and
+// topped up from a candle store (-store), or the store alone (-offline).
+#pragma once
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "base/env.hpp"
+#include "format/grid.hpp"
+#include "market/candle_series.hpp"
+#include "store/candle_store.hpp"
+
+namespace fennick {
+
+class SeriesSource {
+ public:
+  virtual ~SeriesSource() = default;
+  // One series, or the error its row carries.
+  virtual market::CandleResult series(Env& env, std::string_view symbol,
+                                      const IntervalBar& interval) = 0;
+  // A failure of the store, after which the sweep cannot go on; else empty.
+  const std::optional<Error>& fault() const { return fault_; }
+
+ protected:
+  std::optional<Error> fault_;
+};
+
+// The latest 300 candles: one download per series.
+std::unique_ptr<SeriesSource> latestCandles(std::string restBase);
+
+// Every confirmed candle within `days` of the newest, paged back from the exchange; with a store,
+// only what the store lacks is asked for, and the window is read back from the store.
+std::unique_ptr<SeriesSource> historyCandles(std::string restBase, int days,
+                                             store::CandleStore* store);
+
+// The window read from the store alone; a series the store lacks is an error row.
+std::unique_ptr<SeriesSource> storedCandles(int days, store::CandleStore& store);
+
+}  // namespace fennick
