@@ -6,11 +6,14 @@
 #include <sqlite3.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <cstring>
 #include <fstream>
 #include <utility>
+
+#include "market/candle_parse.hpp"
 
 namespace fennick::store {
 namespace {
@@ -62,6 +65,11 @@ class Statement {
     sqlite3_clear_bindings(stmt_);
   }
   std::int64_t integer(int col) const { return sqlite3_column_int64(stmt_, col); }
+  std::string_view view(int col) const {
+    const auto* p = reinterpret_cast<const char*>(sqlite3_column_text(stmt_, col));
+    return p ? std::string_view(p, static_cast<std::size_t>(sqlite3_column_bytes(stmt_, col)))
+             : std::string_view();
+  }
   std::string text(int col) const {
     const auto* p = reinterpret_cast<const char*>(sqlite3_column_text(stmt_, col));
     return p ? std::string(p, static_cast<std::size_t>(sqlite3_column_bytes(stmt_, col)))
@@ -224,28 +232,38 @@ Result<void> CandleStore::add(std::string_view inst, std::string_view bar,
   return {};
 }
 
-Result<market::CandleTexts> CandleStore::window(std::string_view inst, std::string_view bar,
-                                                int days) {
+Result<market::CandleResult> CandleStore::windowSeries(std::string_view inst, std::string_view bar,
+                                                       int days) {
   auto s = span(inst, bar);
   if (!s) return std::unexpected(s.error());
-  market::CandleTexts rows;
-  if (!*s) return rows;
-  Statement st(db_,
-               "SELECT open_time, open, high, low, close, volume FROM candles"
-               " WHERE inst_id=? AND bar=? AND open_time>? AND open_time>=?"
-               " ORDER BY open_time");
-  if (!st.ok()) return std::unexpected(failure("read candles"));
-  st.bind(1, inst);
-  st.bind(2, bar);
-  st.bind(3, market::windowStart((*s)->newest, days));
-  st.bind(4, (*s)->oldest);
-  int rc = 0;
-  while ((rc = st.step()) == SQLITE_ROW) {
-    market::CandleText t{{st.text(1), st.text(2), st.text(3), st.text(4), st.text(5)}};
-    rows.emplace_hint(rows.end(), st.integer(0), std::move(t));
+  std::vector<Candle> candles;
+  if (*s) {
+    Statement st(db_,
+                 "SELECT open_time, open, high, low, close, volume FROM candles"
+                 " WHERE inst_id=? AND bar=? AND open_time>? AND open_time>=?"
+                 " ORDER BY open_time");
+    if (!st.ok()) return std::unexpected(failure("read candles"));
+    st.bind(1, inst);
+    st.bind(2, bar);
+    st.bind(3, market::windowStart((*s)->newest, days));
+    st.bind(4, (*s)->oldest);
+    candles.reserve(static_cast<std::size_t>(std::max<std::int64_t>((*s)->candles, 0)));
+    int rc = 0;
+    while ((rc = st.step()) == SQLITE_ROW) {
+      Candle c;
+      c.OpenTime = st.integer(0);
+      double* fields[] = {&c.Open, &c.High, &c.Low, &c.Close, &c.Volume};
+      bool ok = true;
+      for (int i = 0; i < 5 && ok; ++i) {
+        const auto v = market::parseDecimal(st.view(i + 1));
+        ok = v.has_value();
+        if (ok) *fields[i] = *v;
+      }
+      if (ok) candles.push_back(c);  // a text that does not parse is dropped, as from a page
+    }
+    if (rc != SQLITE_DONE) return std::unexpected(failure("read candles"));
   }
-  if (rc != SQLITE_DONE) return std::unexpected(failure("read candles"));
-  return rows;
+  return market::finishSeries(std::move(candles));
 }
 
 Result<std::vector<std::string>> CandleStore::instruments() {

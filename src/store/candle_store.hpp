@@ -51,8 +51,9 @@ class CandleStore {
   // from `from` to the newest row, in one transaction. `rows` is not empty.
   Result<void> add(std::string_view inst, std::string_view bar, const market::CandleTexts& rows,
                    std::int64_t from, bool exhausted);
-  // The stored rows of the span within `days` days of its newest.
-  Result<market::CandleTexts> window(std::string_view inst, std::string_view bar, int days);
+  // The stored rows of the span within `days` days of its newest as a series, parsed and
+  // checked as market::windowSeries does, read without holding their texts.
+  Result<market::CandleResult> windowSeries(std::string_view inst, std::string_view bar, int days);
   // Every instrument with at least one stored series, in byte order.
   Result<std::vector<std::string>> instruments();
 

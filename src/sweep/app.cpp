@@ -99,8 +99,7 @@ int runFennick(std::span<const std::string> args, Env& env, std::string_view res
   // An output file on the candle store would empty it.
   for (const std::string* path : {&opt.out, &opt.tradesOut}) {
     if (!opt.store.empty() && !path->empty() && sameRegularFile(*path, opt.store)) {
-      say(env, "fennick: " + *path + " is the -store file; write the output elsewhere
-");
+      say(env, "fennick: " + *path + " is the -store file; write the output elsewhere\n");
       return 2;
     }
   }

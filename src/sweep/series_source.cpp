@@ -78,9 +78,9 @@ class History : public SeriesSource {
       }
       rows.clear();
     }
-    auto window = store_->window(symbol, iv.bar, days_);
+    auto window = store_->windowSeries(symbol, iv.bar, days_);
     if (!window) return stop(std::move(window.error()));
-    return market::windowSeries(*window, days_);
+    return std::move(*window);
   }
 
  private:
@@ -106,9 +106,9 @@ class Stored : public SeriesSource {
       return {{},
               Error{fmt::format("the store holds no candles for {} at bar {}", symbol, iv.bar)}};
     }
-    auto window = store_.window(symbol, iv.bar, days_);
+    auto window = store_.windowSeries(symbol, iv.bar, days_);
     if (!window) return stop(std::move(window.error()));
-    return market::windowSeries(*window, days_);
+    return std::move(*window);
   }
 
  private:
