@@ -12,6 +12,7 @@
 #include "market/candle_parse.hpp"
 #include "market/candles.hpp"
 #include "market/envelope_decode.hpp"
+#include "market/exchange_error.hpp"
 
 namespace fennick::market {
 namespace {
@@ -120,7 +121,7 @@ Result<std::size_t> HistoryPager::fetchPage(const std::string& url, std::string_
       }
       return parsed;
     } else {
-      last = Error{fmt::format("okx code={} msg={}", resp.Code, resp.Msg)};
+      last = Error{okxCodeError(resp.Code, resp.Msg)};
       busy = got->status == 429 || resp.Code == kBusyCode;
     }
     if (busy && busyWaited + busyPause <= kBusyMostPerPage) {
