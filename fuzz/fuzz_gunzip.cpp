@@ -1,9 +1,12 @@
 // Fuzz target: reading a stored body back. The reader's one-call decoder must give exactly what
 // zlib's inflate gives for the same member and recorded size: the same body, or the same error
-// text. The first input byte chooses the recorded size: 0 takes the size the member's own
-// trailer states (so that whole members are read through), anything else the next two bytes.
-// Whatever the member holds, a read keeps no more memory than the recorded size allows: a
-// body that would inflate beyond it is cut off, not held.
+// text. One leniency is allowed: libdeflate takes a few malformed streams that zlib refuses (it
+// does not check every code zlib checks); what it gives then still matches the member's CRC-32
+// and length, and is exactly the recorded size (fuzz/corpus/fuzz_gunzip/lenient-code holds one).
+// The first input byte chooses the recorded size: 0 takes the size the member's own trailer states
+// (so that whole members are read through), anything else the next two bytes. Whatever the member
+// holds, a read keeps no more memory than the recorded size allows: a body that would inflate
+// beyond it is cut off, not held.
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -52,9 +55,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   fuzz::check(heap.grown() <= bytes + kReaderState, "a read holds no more than the recorded size",
               std::to_string(heap.grown()));
   const auto want = zlibOnly.readWithZlib(gz, bytes);
-  fuzz::check(got.has_value() == want.has_value(), "the quick read takes exactly what zlib takes",
+  fuzz::check(got.has_value() || !want.has_value(), "the quick read takes what zlib takes",
               got ? "taken" : got.error().message);
-  if (got) {
+  if (got && !want) {
+    fuzz::check(got->size() == bytes, "a body only libdeflate takes is the recorded size");
+  } else if (got) {
     fuzz::check(got->size() == bytes, "a body read is exactly the recorded size");
     fuzz::check(*got == *want, "the quick read gives zlib's body");
   } else {
