@@ -84,11 +84,6 @@ class History : public SeriesSource {
   }
 
  private:
-  market::CandleResult stop(Error e) {
-    fault_ = e;
-    return {{}, std::move(e)};
-  }
-
   std::string base_;
   int days_;
   store::CandleStore* store_;
@@ -112,11 +107,6 @@ class Stored : public SeriesSource {
   }
 
  private:
-  market::CandleResult stop(Error e) {
-    fault_ = e;
-    return {{}, std::move(e)};
-  }
-
   int days_;
   store::CandleStore& store_;
 };

@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "base/env.hpp"
 #include "format/grid.hpp"
@@ -25,6 +26,13 @@ class SeriesSource {
   const std::optional<Error>& fault() const { return fault_; }
 
  protected:
+  // Keeps `e` as the fault that stops the sweep and gives it as the series' error.
+  market::CandleResult stop(Error e) {
+    fault_ = e;
+    return {{}, std::move(e)};
+  }
+
+ private:
   std::optional<Error> fault_;
 };
 
