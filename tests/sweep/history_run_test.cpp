@@ -9,6 +9,7 @@
 #include <fstream>
 
 #include "format/grid.hpp"
+#include "market/history.hpp"
 #include "support/fake_exchange.hpp"
 #include "support/history_market.hpp"
 #include "support/scratch_dir.hpp"
@@ -146,6 +147,53 @@ TEST_F(HistoryRunTest, AStoreIsToppedUpWithWhatItLacksAndGivesTheSameRows) {
   const RunOutput full = run({"-history", "30", "-store", store()});
   EXPECT_TRUE(full.rows == longer.rows) << firstDifference(full.rows, longer.rows);
   EXPECT_EQ(full.historyRequests, 0);
+}
+
+// What the README counts for a first 30-day download and a daily top-up after it, per symbol:
+// the latest candles of each of the 7 bar sizes, then history pages until the window is covered
+// (1m: 43,200 candles, of which the latest request brings 300), and a day later only back to the
+// store's newest candle.
+TEST_F(HistoryRunTest, AMonthAndADayAfterItAskForThePagesTheReadmeCounts) {
+  struct Case {
+    int pageSize;
+    int monthPages;  // per symbol
+    int dayPages;
+  };
+  // 100 rows: 1m 430, 3m 142, 5m 84, 15m 26, 30m 12, 1H 5, 2H 1; a day: 1m 12, 3m 2.
+  // 300 rows: 1m 144, 3m 48, 5m 28, 15m 9, 30m 4, 1H 2, 2H 1; a day: 1m 4, 3m 1.
+  const std::vector<Case> cases = {{100, 700, 14}, {300, 236, 5}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.pageSize);
+    fs::remove(store());
+    market_.historyPageSize = c.pageSize;
+    // 31 days of every bar size, the newest at kNewest; then the same a day later.
+    const auto serveDays = [&](std::int64_t newest) {
+      int seed = 1;
+      for (const char* inst : {"BTC-USDT-SWAP", "ETH-USDT-SWAP"}) {
+        for (const IntervalBar& iv : kIntervals) {
+          const auto bars = static_cast<int>(31 * market::kDayMs / iv.ms);
+          market_.set(inst, std::string(iv.bar),
+                      testing::generatedSeries(seed++, iv.ms, bars, newest));
+        }
+      }
+      market_.install(ex_);
+    };
+    serveDays(kNewest);
+    const RunOutput month = run({"-history", "30", "-store", store()});
+    ASSERT_EQ(month.status, 0) << month.err;
+    EXPECT_EQ(month.candleRequests, 14);
+    EXPECT_EQ(month.historyRequests, 2 * c.monthPages);
+    EXPECT_NE(
+        month.rows.find(
+            R"("interval":"1m","strategy":"strategy1_baseline","threshold":0.05,"candles":43200,)"),
+        std::string::npos);
+
+    serveDays(kNewest + market::kDayMs);
+    const RunOutput day = run({"-history", "30", "-store", store()});
+    ASSERT_EQ(day.status, 0) << day.err;
+    EXPECT_EQ(day.candleRequests, 14);
+    EXPECT_EQ(day.historyRequests, 2 * c.dayPages);
+  }
 }
 
 TEST_F(HistoryRunTest, OfflineSweepsTheStoreAloneAndNamesWhatItLacks) {
