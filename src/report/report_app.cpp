@@ -2,6 +2,8 @@
 // stops the run before it does any work; then the passes, the model and the outputs.
 #include "report/report_app.hpp"
 
+#include <algorithm>
+
 #include <fmt/format.h>
 
 #include "base/file.hpp"
@@ -29,7 +31,11 @@ ReportOutcome failed(const Error& error) {
   return refused(Error{"cannot " + error.message});
 }
 
-Result<std::vector<File>> openAll(const std::vector<std::string>& paths) {
+// The files in the order of their paths as text: what is read first never depends on the order
+// the command line names them in, so neither do the sums, the lists of files and bad lines, nor
+// which file names a run.
+Result<std::vector<File>> openAll(std::vector<std::string> paths) {
+  std::sort(paths.begin(), paths.end());
   std::vector<File> files;
   files.reserve(paths.size());
   for (const std::string& path : paths) {

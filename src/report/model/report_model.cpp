@@ -45,6 +45,7 @@ ReportModel buildModel(std::vector<FileStats> mainFiles, std::vector<FileStats> 
   m.overall = keptTotals(rows, kept);
   m.failures = sortFailures(rows.failures(&kept.errors));
   m.repeatedRows = rows.repeats();
+  m.differingRepeats = rows.differingRepeats();
   m.repeatExample = repeatText(rows, rows.firstRepeat());
   m.supersededRows = kept.superseded;
   m.supersededExample = repeatText(rows, kept.firstSuperseded);

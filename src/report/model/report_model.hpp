@@ -158,15 +158,17 @@ struct ReportModel {
   std::array<std::optional<BookFigures>, kComboCount> books;
   std::optional<WalkForward> walk;  // with --split
 
-  // Rows (and failed downloads) read again for the same run, symbol and combination, and rows
-  // of an older run replaced by a newer run's for the same symbol and combination; each counts
-  // once. The examples name the first one ("BTC-USDT-SWAP 1m strategy1_baseline 0.05").
+  // Rows (and failed downloads) read again for the same run, symbol and combination (and how
+  // many of those differ from the copy they repeat), and rows of an older source replaced by a
+  // newer source's for the same symbol and combination; each counts once. The examples name the
+  // first one ("BTC-USDT-SWAP 1m strategy1_baseline 0.05").
   std::int64_t repeatedRows = 0;
+  std::int64_t differingRepeats = 0;
   std::string repeatExample;
   std::int64_t supersededRows = 0;
   std::string supersededExample;
-  // Trade lines left out: held again by a later file or a newer run, or of another run than
-  // the row that counts for their symbol and combination.
+  // Trade lines left out: held by a newer source, or a copy of the same source's that counts
+  // instead, or of another run than the row that counts for their symbol and combination.
   std::int64_t replacedTrades = 0;
   std::int64_t otherRunTrades = 0;
 

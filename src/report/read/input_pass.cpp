@@ -61,12 +61,14 @@ Result<FileStats> readTradeFile(const File& file, TradeAggregator& trades, BadLi
                                 LineReaderLimits limits) {
   TradeLineParser parser;
   trades.startFile();
-  return readLines(file, bad, limits, [&](std::string_view text) -> std::string {
+  auto stats = readLines(file, bad, limits, [&](std::string_view text) -> std::string {
     auto trade = parser.parse(text);
     if (!trade) return trade.error().message;
     trades.add(*trade);
     return {};
   });
+  trades.finishFile();
+  return stats;
 }
 
 }  // namespace fennick::report

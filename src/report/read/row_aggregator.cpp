@@ -1,5 +1,5 @@
-// Storing rows by source, symbol and combination, replacing repeats in place, and grouping the
-// failure texts.
+// Storing rows by source, symbol and combination, keeping one copy of repeats by their figures,
+// and grouping the failure texts.
 #include "report/read/row_aggregator.hpp"
 
 namespace fennick::report {
@@ -15,6 +15,14 @@ void replaceAll(std::string& text, std::string_view from, std::string_view to) {
 }
 
 }  // namespace
+
+std::strong_ordering figuresOrder(const StoredRow& a, const StoredRow& b) {
+  if (auto c = std::strong_order(a.roi, b.roi); c != 0) return c;
+  if (auto c = a.trades <=> b.trades; c != 0) return c;
+  if (auto c = a.wins <=> b.wins; c != 0) return c;
+  if (auto c = a.losses <=> b.losses; c != 0) return c;
+  return std::strong_order(a.maxDrawdown, b.maxDrawdown);
+}
 
 std::string failureGroupText(std::string_view error, std::string_view instId,
                              std::string_view bar) {
@@ -73,7 +81,10 @@ void RowAggregator::add(const RowLine& row, std::string_view file) {
     if (added) {
       errors_.push_back(error);
     } else {
-      errors_[at->second] = error;
+      // Of two failures, the one whose text sorts first.
+      StoredError& held = errors_[at->second];
+      if (held.text != error.text) ++differingRepeats_;
+      if (texts_[error.text] < texts_[held.text]) held = error;
       repeated(RepeatedRow{symbol, -1, row.interval});
     }
     return;
@@ -85,10 +96,13 @@ void RowAggregator::add(const RowLine& row, std::string_view file) {
   const auto [at, added] = stored_.try_emplace(Place{source, symbol, combo}, rows_.size());
   if (added) {
     rows_.push_back(stored);
-  } else {
-    rows_[at->second] = stored;
-    repeated(RepeatedRow{symbol, combo, row.interval});
+    return;
   }
+  StoredRow& held = rows_[at->second];
+  const auto order = figuresOrder(stored, held);
+  if (order != 0) ++differingRepeats_;
+  if (order < 0) held = stored;
+  repeated(RepeatedRow{symbol, combo, row.interval});
 }
 
 std::vector<FailureGroup> RowAggregator::failures(const std::vector<bool>* kept) const {

@@ -1,10 +1,11 @@
-// The main files' rows as read: one stored row per run source, symbol and combination (a row
-// read again for the same three replaces it in place), the failed downloads and their failure
-// texts. Memory grows with the distinct rows (56 bytes each), sources, symbols and failure
+// The main files' rows as read: one stored row per run source, symbol and combination (of a row
+// read again for the same three, one copy is kept by its figures), the failed downloads and their
+// failure texts. Memory grows with the distinct rows (56 bytes each), sources, symbols and failure
 // texts, never with repeated lines.
 #pragma once
 
 #include <array>
+#include <compare>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -66,6 +67,11 @@ struct StoredError {
   std::uint32_t text = 0;  // index into failureTexts()
 };
 
+// An order of two rows' figures that does not depend on which was read first: realized ROI
+// (IEEE total order), then trades, wins, losses and max drawdown. Of two copies of one source's
+// row that differ, the lesser counts, so a disagreement never flatters the result.
+std::strong_ordering figuresOrder(const StoredRow& a, const StoredRow& b);
+
 // A row that repeats one already read: which symbol and combination (or interval, for a failed
 // download), for the warning.
 struct RepeatedRow {
@@ -90,8 +96,12 @@ class RowAggregator {
   const std::vector<StoredError>& errors() const { return errors_; }
   const std::vector<std::string>& failureTexts() const { return texts_; }
 
-  // Lines that repeated a stored row or error of the same source; each replaced the earlier one.
+  // Lines that repeated a stored row or error of the same source, in this file or another. One
+  // copy counts, whichever was read first: of rows, the lesser by figuresOrder(); of failed
+  // downloads, the one whose group text sorts first.
   std::int64_t repeats() const { return repeats_; }
+  // Of those, the ones whose figures (or text) differ from the copy they repeat.
+  std::int64_t differingRepeats() const { return differingRepeats_; }
   const std::optional<RepeatedRow>& firstRepeat() const { return firstRepeat_; }
 
   // The failed downloads grouped by text, in the order each text first appeared; only the
@@ -127,6 +137,7 @@ class RowAggregator {
   std::vector<std::string> texts_;
   std::unordered_map<std::string, std::uint32_t> textIndex_;
   std::int64_t repeats_ = 0;
+  std::int64_t differingRepeats_ = 0;
   std::optional<RepeatedRow> firstRepeat_;
 };
 

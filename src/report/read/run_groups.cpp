@@ -21,21 +21,37 @@ RunGroups groupRuns(const RowAggregator& rows) {
     list.erase(std::unique(list.begin(), list.end()), list.end());
   }
 
+  // The sources in the order they started, so which sources make a run never depends on the
+  // order they were read in: each joins the latest run it fits, from the earliest source on.
+  std::vector<std::optional<std::int64_t>> startOf(sources.size());
+  std::vector<std::uint32_t> byStart(sources.size());
+  for (std::size_t s = 0; s < sources.size(); ++s) {
+    startOf[s] = runAtSeconds(sources[s].runAt);
+    byStart[s] = static_cast<std::uint32_t>(s);
+  }
+  std::sort(byStart.begin(), byStart.end(), [&](std::uint32_t a, std::uint32_t b) {
+    const auto& sa = startOf[a];
+    const auto& sb = startOf[b];
+    if (sa.has_value() != sb.has_value()) return sa.has_value();
+    if (sa && *sa != *sb) return *sa < *sb;
+    if (sources[a].runAt != sources[b].runAt) return sources[a].runAt < sources[b].runAt;
+    return sources[a].host < sources[b].host;
+  });
+
   RunGroups g;
   g.runOfSource.assign(sources.size(), -1);
-  std::vector<std::int64_t> latest;                        // per run, its latest start
   std::vector<std::unordered_set<std::uint32_t>> holding;  // per run, the symbols it holds
-  for (std::size_t s = 0; s < sources.size(); ++s) {
-    const auto start = runAtSeconds(sources[s].runAt);
+  for (const std::uint32_t s : byStart) {
+    const auto& start = startOf[s];
     int run = -1;
-    // The latest runs first; a few hundred at most, so many runs cost no quadratic time.
+    // The runs that started within the window before this source, back from the latest (they
+    // started in order, and none after it); it joins the earliest of them that holds none of its
+    // symbols. A few hundred at most, so many runs cost no quadratic time.
     std::size_t looked = 0;
-    for (std::size_t r = g.shards.size(); start && r-- > 0 && run < 0 && looked < kRunsLookedAt;) {
+    for (std::size_t r = g.shards.size(); start && r-- > 0 && looked < kRunsLookedAt;) {
       if (!g.start[r]) continue;
       ++looked;
-      const std::int64_t from = std::min(*g.start[r], *start);
-      const std::int64_t to = std::max(latest[r], *start);
-      if (to - from > kShardWindowSeconds) continue;
+      if (*start - *g.start[r] > kShardWindowSeconds) break;
       const bool disjoint =
           std::none_of(symbolsOf[s].begin(), symbolsOf[s].end(),
                        [&](std::uint32_t sym) { return holding[r].contains(sym); });
@@ -45,16 +61,11 @@ RunGroups groupRuns(const RowAggregator& rows) {
       run = static_cast<int>(g.shards.size());
       g.shards.emplace_back();
       g.start.push_back(start);
-      latest.push_back(start.value_or(0));
       holding.emplace_back();
     }
     const auto r = static_cast<std::size_t>(run);
     g.runOfSource[s] = run;
-    g.shards[r].push_back(static_cast<std::uint32_t>(s));
-    if (start) {
-      g.start[r] = std::min(*g.start[r], *start);
-      latest[r] = std::max(latest[r], *start);
-    }
+    g.shards[r].push_back(s);
     holding[r].insert(symbolsOf[s].begin(), symbolsOf[s].end());
   }
   return g;

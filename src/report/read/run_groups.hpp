@@ -1,7 +1,7 @@
 // Which rows belong together and which count. Sources (run timestamp and host) that started at
 // most kShardWindowSeconds apart and hold disjoint symbols are the shards of one run, whatever
 // their hosts. Of a symbol and combination read from several sources, only the newest source's
-// row counts.
+// row counts. Neither depends on the order the sources were read in.
 #pragma once
 
 #include <cstdint>
@@ -20,11 +20,14 @@ inline constexpr std::size_t kRunsLookedAt = 256;
 
 struct RunGroups {
   std::vector<int> runOfSource;                    // indexed like RowAggregator::sources()
-  std::vector<std::vector<std::uint32_t>> shards;  // per run, its sources in reading order
+  std::vector<std::vector<std::uint32_t>> shards;  // per run, its sources in start order
   std::vector<std::optional<std::int64_t>> start;  // per run, its earliest start in epoch
                                                    // seconds, when its stamps name instants
 };
 
+// The runs in the order they started (runs whose stamps name no instant last, by their text and
+// host). The sources are taken in that order too: each joins the earliest run that started at
+// most kShardWindowSeconds before it and holds none of its symbols, or starts a run of its own.
 RunGroups groupRuns(const RowAggregator& rows);
 
 // Whether source `a` is newer than source `b`: it started later; a start that can be read is
@@ -38,7 +41,7 @@ struct KeptRows {
   // Per symbol and combination (symbol x kComboCount + combination), the kept row's index in
   // RowAggregator::rows().
   std::unordered_map<std::uint64_t, std::size_t> rowOf;
-  std::int64_t superseded = 0;  // rows and errors of an older run left out
+  std::int64_t superseded = 0;  // rows and errors of an older source left out
   std::optional<RepeatedRow> firstSuperseded;
 };
 

@@ -1,24 +1,68 @@
-// Keeping each trade under its symbol and combination, replacing what an earlier file or an
-// older run held for them, and tallying the per-strategy distributions. Consecutive trades of
-// one symbol and combination, as fennick writes them, cost no lookup.
+// Keeping each trade under its symbol and combination, replacing what an older run held for
+// them and keeping one of two copies of the same run's, and tallying the per-strategy
+// distributions. Consecutive trades of one symbol and combination, as fennick writes them, cost no
+// lookup.
 #include "report/read/trade_aggregator.hpp"
 
 #include <algorithm>
+#include <compare>
 #include <limits>
+#include <utility>
 
 #include "report/read/run_groups.hpp"
 
 namespace fennick::report {
+
+namespace {
+
+// Of two copies of one source's trades for a symbol and combination, the one that counts: the
+// lesser summed ROI (each copy summed in its own order), then fewer trades, then the trades
+// compared one by one. It never depends on which copy was read first.
+bool countsBefore(const std::vector<TradePoint>& a, const std::vector<TradePoint>& b) {
+  double sumA = 0;
+  double sumB = 0;
+  for (const TradePoint& t : a) sumA += t.roi;
+  for (const TradePoint& t : b) sumB += t.roi;
+  if (auto c = std::strong_order(sumA, sumB); c != 0) return c < 0;
+  if (a.size() != b.size()) return a.size() < b.size();
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    const TradePoint& x = a[i];
+    const TradePoint& y = b[i];
+    if (x.exitTime != y.exitTime) return x.exitTime < y.exitTime;
+    if (auto c = std::strong_order(x.roi, y.roi); c != 0) return c < 0;
+    if (x.holdBars != y.holdBars) return x.holdBars < y.holdBars;
+    if (x.exitReason != y.exitReason) return x.exitReason < y.exitReason;
+    if (x.tpHits != y.tpHits) return x.tpHits < y.tpHits;
+  }
+  return false;
+}
+
+void addPoint(KeyTrades& key, const TradeLine& t) {
+  key.firstEntry = std::min(key.firstEntry, t.entryTime);
+  key.lastExit = std::max(key.lastExit, t.exitTime);
+  key.points.push_back(TradePoint{t.exitTime, t.realizedRoi, static_cast<std::int32_t>(t.holdBars),
+                                  static_cast<std::uint8_t>(t.exitReason),
+                                  static_cast<std::uint8_t>(t.tpHits)});
+}
+
+}  // namespace
+
+void TradeAggregator::finishFile() {
+  for (auto& [k, rival] : rivals_) {
+    KeyTrades& held = keys_[k];
+    if (countsBefore(rival.points, held.points)) std::swap(held, rival);
+    replaced_ += static_cast<std::int64_t>(rival.points.size());
+  }
+  rivals_.clear();
+}
 
 void TradeAggregator::add(const TradeLine& t) {
   ++lines_;
   const std::uint32_t source = sources_.indexOf(t.runAt, t.host, {});
   const std::uint32_t symbol = symbols_.intern(t.instId);
   const int combo = comboIndex({t.strategy, t.interval, t.threshold});
-  KeyTrades* key = nullptr;
-  if (lastKey_ < keys_.size() && keys_[lastKey_].symbol == symbol && keys_[lastKey_].combo == combo)
-    key = &keys_[lastKey_];
-  if (!key) {
+  if (lastKey_ >= keys_.size() || keys_[lastKey_].symbol != symbol ||
+      keys_[lastKey_].combo != combo) {
     const auto [at, added] = keyIndex_.try_emplace(symbolCombo(symbol, combo), keys_.size());
     if (added) {
       KeyTrades& fresh = keys_.emplace_back();
@@ -30,28 +74,41 @@ void TradeAggregator::add(const TradeLine& t) {
       fresh.lastExit = t.exitTime;
     }
     lastKey_ = at->second;
-    key = &keys_[lastKey_];
   }
-  if (key->source != source || key->file != file_) {
-    // Another file or source holds this symbol and combination: the newer source wins, as it
-    // does for rows, whichever is read first; of one source, the later file.
+  KeyTrades* key = &keys_[lastKey_];
+  if (key->source != source) {
+    // Another source holds this symbol and combination: the newer source wins, as it does for
+    // rows, whichever is read first.
     const auto& all = sources_.sources();
     if (newerSource(all[key->source], all[source])) {
       ++replaced_;
       return;
     }
     replaced_ += static_cast<std::int64_t>(key->points.size());
+    if (const auto rival = rivals_.find(lastKey_); rival != rivals_.end()) {
+      replaced_ += static_cast<std::int64_t>(rival->second.points.size());
+      rivals_.erase(rival);
+    }
     key->points.clear();
     key->source = source;
     key->file = file_;
     key->firstEntry = t.entryTime;
     key->lastExit = t.exitTime;
+  } else if (key->file != file_) {
+    // Another file of the same source holds it too: a copy, weighed against the one held when
+    // this file ends (finishFile).
+    const auto [at, added] = rivals_.try_emplace(lastKey_);
+    key = &at->second;
+    if (added) {
+      key->symbol = symbol;
+      key->combo = combo;
+      key->source = source;
+      key->file = file_;
+      key->firstEntry = t.entryTime;
+      key->lastExit = t.exitTime;
+    }
   }
-  key->firstEntry = std::min(key->firstEntry, t.entryTime);
-  key->lastExit = std::max(key->lastExit, t.exitTime);
-  key->points.push_back(TradePoint{t.exitTime, t.realizedRoi, static_cast<std::int32_t>(t.holdBars),
-                                   static_cast<std::uint8_t>(t.exitReason),
-                                   static_cast<std::uint8_t>(t.tpHits)});
+  addPoint(*key, t);
 }
 
 void HoldCounts::add(std::int64_t bars) {

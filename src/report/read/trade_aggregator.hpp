@@ -1,7 +1,9 @@
 // The trade files' lines as read, kept per symbol and combination: the few figures of each trade
-// the report uses (24 bytes a trade) and the span of entry and exit times. When a later file or
-// a newer run holds the same symbol and combination, its trades replace the ones kept, so a
-// file read twice counts once. The per-strategy distributions are tallied from what is kept.
+// the report uses (24 bytes a trade) and the span of entry and exit times. When a newer run holds
+// the same symbol and combination, its trades replace the ones kept; when another file of the
+// same run holds them (a file read twice, or a copy), one copy counts, chosen by its trades and
+// not by which file came first: the lesser summed ROI, then fewer trades, then trade by trade. The
+// per-strategy distributions are tallied from what is kept.
 #pragma once
 
 #include <array>
@@ -43,12 +45,15 @@ struct KeyTrades {
 
 class TradeAggregator {
  public:
-  // Starts the next trade file; add() files its trades under it.
+  // Starts the next trade file; add() files its trades under it, and finishFile() settles which
+  // copy counts where it repeats trades another file of the same source holds.
   void startFile() { file_ = files_++; }
   void add(const TradeLine& trade);
+  void finishFile();
 
   std::int64_t trades() const { return lines_; }  // trade lines added
-  // Trades dropped because a later file or a newer run held the same symbol and combination.
+  // Trades dropped because a newer run, or a copy of the same run's that counts instead, held the
+  // same symbol and combination.
   std::int64_t replaced() const { return replaced_; }
   const std::vector<std::string>& symbols() const { return symbols_.names(); }
   const std::vector<RunSource>& sources() const { return sources_.sources(); }
@@ -64,6 +69,9 @@ class TradeAggregator {
   SourceIndex sources_;
   std::vector<KeyTrades> keys_;
   std::unordered_map<std::uint64_t, std::size_t> keyIndex_;  // symbol x kComboCount + combo
+  // Per position in keys_, the current file's copy of trades the same source held from another
+  // file; empty but for files that repeat another's.
+  std::unordered_map<std::size_t, KeyTrades> rivals_;
   std::size_t lastKey_ = SIZE_MAX;
 };
 

@@ -116,8 +116,9 @@ std::string renderComparison(const Comparison& c, const ReportModel& older,
   for (const auto* m : {&older, &newer}) {
     if (m->repeatedRows > 0 || m->supersededRows > 0) {
       out += fmt::format(
-          "\nWarning: {} repeats rows; each counted once (the newest). Run fennick-report on its\n"
-          "         files alone for details.\n",
+          "\nWarning: {} repeats rows; each counted once (the newest source's). Run "
+          "fennick-report\n"
+          "         on its files alone for details.\n",
           m == &older ? "OLD" : "NEW");
     }
   }

@@ -1,5 +1,5 @@
-// Wording the warnings about what was read: repeated rows, rows of older runs, trades left out,
-// a snapshot that does not match the rows.
+// Wording the warnings about what was read: repeated rows, rows replaced by newer ones, trades
+// left out, a snapshot that does not match the rows.
 #include "report/render/read_warnings.hpp"
 
 #include <fmt/format.h>
@@ -12,23 +12,32 @@ namespace fennick::report {
 std::vector<ReadWarning> readWarnings(const ReportModel& m) {
   std::vector<ReadWarning> warnings;
   if (m.repeatedRows > 0) {
-    warnings.push_back({fmt::format("{} the same run, symbol and combination as a row read "
-                                    "before (a file read twice?); each counts once.",
-                                    plural(m.repeatedRows, "row repeats", "rows repeat")),
-                        m.repeatExample});
+    std::string text = fmt::format(
+        "{} the same run, symbol and combination as a row read "
+        "before (a file read twice?); each counts once.",
+        plural(m.repeatedRows, "row repeats", "rows repeat"));
+    if (m.differingRepeats > 0) {
+      text += fmt::format(
+          " {} from the copy it repeats; of differing copies the one with the lower realized "
+          "ROI counts (of failed downloads, the first error text in byte order), whichever file "
+          "is read first.",
+          plural(m.differingRepeats, "differs", "differ"));
+    }
+    warnings.push_back({std::move(text), m.repeatExample});
   }
   if (m.supersededRows > 0) {
     warnings.push_back(
-        {fmt::format("{} by a newer run's outcome of the same symbol and "
-                     "combination (a row or a failed download); only the newest "
-                     "count.",
-                     plural(m.supersededRows, "row or failed download of an older run is replaced",
-                            "rows or failed downloads of older runs are replaced")),
+        {fmt::format("{} by the outcome of a source (run_at and host) that started later, for "
+                     "the same symbol and combination (a row or a failed download); only the "
+                     "newest source's count.",
+                     plural(m.supersededRows, "row or failed download is replaced",
+                            "rows or failed downloads are replaced")),
          m.supersededExample});
   }
   if (m.replacedTrades > 0) {
-    warnings.push_back({fmt::format("{} left out: a later file or a newer run holds their "
-                                    "symbol and combination.",
+    warnings.push_back({fmt::format("{} left out: a source that started later holds their "
+                                    "symbol and combination, or another file of the same run "
+                                    "does and its copy counts.",
                                     counted(m.replacedTrades, "trade line")),
                         {}});
   }

@@ -93,6 +93,54 @@ TEST(RunGroups, TheNewestSourceWinsWhateverTheReadingOrder) {
   }
 }
 
+TEST(RunGroups, ShardsAreGroupedFromTheEarliestSourceWhateverTheReadingOrder) {
+  // a, b and c started 200 s apart with symbols of their own: b is within five minutes of a, c
+  // is not, though it is of b. Read in any order, a and b are one run and c one of its own.
+  const std::vector<std::string> files = {
+      testing::lines(std::vector<Row>{row("X-USDT-SWAP", 1, "2026-01-02T03:00:00Z", "a")}),
+      testing::lines(std::vector<Row>{row("Y-USDT-SWAP", 2, "2026-01-02T03:03:20Z", "b")}),
+      testing::lines(std::vector<Row>{row("Z-USDT-SWAP", 4, "2026-01-02T03:06:40Z", "c")}),
+  };
+  for (const std::vector<std::size_t>& order :
+       {std::vector<std::size_t>{0, 1, 2}, std::vector<std::size_t>{2, 1, 0},
+        std::vector<std::size_t>{1, 2, 0}}) {
+    std::vector<std::string> texts;
+    for (std::size_t i : order) texts.push_back(files[i]);
+    const ReportModel m = modelOf(texts, {});
+    ASSERT_EQ(m.runs.size(), 2u) << order[0];
+    EXPECT_EQ(m.runs[0].Host, "a,b") << order[0];
+    EXPECT_EQ(m.runs[0].RealizedROI, 3) << order[0];
+    EXPECT_EQ(m.runs[1].Host, "c") << order[0];
+  }
+}
+
+TEST(RunGroups, OfTwoDifferingCopiesOfOneSourceTheLowerCountsWhateverTheReadingOrder) {
+  // One run_at and host in two files that disagree about a row and about a trade: the row with
+  // the lower realized ROI counts, and the copy of the trades with the lower sum, whichever file
+  // is read first.
+  const std::string runAt = "2026-01-02T03:04:05Z";
+  const std::string low = testing::lines(std::vector<Row>{row("X-USDT-SWAP", 1.5, runAt, "a")});
+  const std::string high = testing::lines(std::vector<Row>{row("X-USDT-SWAP", 2.5, runAt, "a")});
+  Trade t = testing::trade("1h", kS1b, 0.05, 0.75, 3, 0, "tp_full", "X-USDT-SWAP");
+  t.RunAt = runAt;
+  t.Host = "a";
+  Trade better = t;
+  better.RealizedROI = 1.25;
+  const std::string lowTrades = testing::lines(std::vector<Trade>{t, t});
+  const std::string highTrades = testing::lines(std::vector<Trade>{t, better});
+  const auto at = static_cast<std::size_t>(comboIndex({0, 5, 0}));
+  for (bool lowFirst : {true, false}) {
+    const ReportModel m = lowFirst ? modelOf({low, high}, {lowTrades, highTrades})
+                                   : modelOf({high, low}, {highTrades, lowTrades});
+    EXPECT_EQ(m.combos[at].totalRoi, 1.5) << lowFirst;
+    EXPECT_EQ(m.repeatedRows, 1) << lowFirst;
+    EXPECT_EQ(m.differingRepeats, 1) << lowFirst;
+    EXPECT_EQ(m.replacedTrades, 2) << lowFirst;
+    EXPECT_EQ(m.comboTrades[at].trades, 2) << lowFirst;
+    EXPECT_EQ(m.comboTrades[at].expectancy, 0.75) << lowFirst;
+  }
+}
+
 TEST(RunGroups, OnlyTheNewestOutcomeOfASymbolAndIntervalCounts) {
   // A failed download that a newer run healed is no failure; rows that a newer run failed to
   // download again are left out with the failure counting instead.
@@ -118,14 +166,14 @@ TEST(RunGroups, OnlyTheNewestOutcomeOfASymbolAndIntervalCounts) {
 
 TEST(RunGroups, ARunStartsAtItsEarliestShardWhateverTheZone) {
   // The shard stamped in +08:00 started at 02:00 UTC, a minute before the other; its text sorts
-  // after the other's, but the run is stamped with it.
+  // after the other's, but the run is stamped with it, and its host comes first.
   const ReportModel m = modelOf(
       {testing::lines(std::vector<Row>{row("A-USDT-SWAP", 1, "2026-01-02T02:01:00Z", "a")}),
        testing::lines(std::vector<Row>{row("B-USDT-SWAP", 2, "2026-01-02T10:00:00+08:00", "b")})},
       {});
   ASSERT_EQ(m.runs.size(), 1u);
   EXPECT_EQ(m.runs[0].RunAt, "2026-01-02T10:00:00+08:00");
-  EXPECT_EQ(m.runs[0].Host, "a,b");
+  EXPECT_EQ(m.runs[0].Host, "b,a");
   EXPECT_EQ(m.runs[0].Shards, 2);
   EXPECT_EQ(m.runs[0].RealizedROI, 3);
 }
