@@ -135,6 +135,9 @@ std::optional<R> referenceRecord(const JsonNode& object) {
   return out;
 }
 
+// The last millisecond of 9999-12-31 UTC, written out: trade times past it are no candle's.
+constexpr std::int64_t kLastCandleMs = 253'402'300'799'999;
+
 bool inGrid(const Identity& id) {
   return intervalIndex(id.Interval) && strategyIndex(id.Strategy) && thresholdIndex(id.Threshold);
 }
@@ -154,7 +157,8 @@ bool referenceRowRules(const Row& r) {
 bool referenceTradeRules(const Trade& t) {
   return inGrid(t) && exitOf(t.ExitReason).has_value() && (t.Side == kLong || t.Side == kShort) &&
          t.TPHits >= 0 && t.TPHits <= kTakeProfitLevels && t.HoldBars >= 0 &&
-         t.HoldBars <= 1'000'000'000;
+         t.HoldBars <= 1'000'000'000 && t.EntryTime >= 0 && t.ExitTime >= t.EntryTime &&
+         t.ExitTime <= kLastCandleMs;
 }
 
 void checkRow(std::string_view line, const std::optional<JsonNode>& tree) {
