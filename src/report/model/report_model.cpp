@@ -68,14 +68,24 @@ ReportModel buildModel(std::vector<FileStats> mainFiles, std::vector<FileStats> 
     c.roiSum += r.roi;
     if (c.rows == 1 || r.maxDrawdown > c.worstDrawdown) c.worstDrawdown = r.maxDrawdown;
   }
-  std::vector<bool> hasRow(rows.symbols().size());
+  // Per symbol, bit i set: a row that counts at interval i.
+  std::vector<std::uint8_t> rowIntervals(rows.symbols().size());
   for (std::size_t i = 0; i < rows.rows().size(); ++i) {
-    if (kept.rows[i]) hasRow[rows.rows()[i].symbol] = true;
+    if (!kept.rows[i]) continue;
+    const StoredRow& r = rows.rows()[i];
+    rowIntervals[r.symbol] |= static_cast<std::uint8_t>(1u << comboAt(r.combo).interval);
   }
-  for (std::size_t s = 0; s < hasRow.size(); ++s) {
-    if (hasRow[s]) m.symbolNames.push_back(rows.symbols()[s]);
+  std::vector<std::uint32_t> withRows;
+  for (std::uint32_t s = 0; s < rowIntervals.size(); ++s) {
+    if (rowIntervals[s] != 0) withRows.push_back(s);
   }
-  std::sort(m.symbolNames.begin(), m.symbolNames.end());
+  std::sort(withRows.begin(), withRows.end(), [&](std::uint32_t a, std::uint32_t b) {
+    return rows.symbols()[a] < rows.symbols()[b];
+  });
+  for (std::uint32_t s : withRows) {
+    m.symbolNames.push_back(rows.symbols()[s]);
+    m.symbolIntervals.push_back(rowIntervals[s]);
+  }
 
   std::array<std::int64_t, kComboCount> rowTrades{};
   for (int i = 0; i < kComboCount; ++i) {

@@ -64,12 +64,16 @@ struct IntervalWindow {
 struct SnapshotMismatch {
   std::size_t missingSymbols = 0;  // symbols with rows that the snapshot has no candles for
   std::string firstMissing;
+  // Symbol and interval pairs with rows that the snapshot lacks, of symbols it has candles for
+  // at other intervals ("BTC-USDT-SWAP 5m" the first).
+  std::size_t missingSeries = 0;
+  std::string firstMissingSeries;
   // The snapshot's last candle opens more than kSnapshotSlackMs after the latest run started.
   std::optional<TimeSpan> candlesPastStart;  // the latest run's start, the last candle's open
   std::vector<int> tradesOutside;            // intervals whose trades lie outside its candles
   std::string recordedRunAt;                 // set when no row is of the recording run
   bool any() const {
-    return missingSymbols > 0 || candlesPastStart || !tradesOutside.empty() ||
+    return missingSymbols > 0 || missingSeries > 0 || candlesPastStart || !tradesOutside.empty() ||
            !recordedRunAt.empty();
   }
 };
@@ -150,6 +154,8 @@ struct ReportModel {
   Summary overall;                     // the rows that count
 
   std::vector<std::string> symbolNames;  // every symbol with a row that counts, in byte order
+  // Per symbol of symbolNames, the intervals it has such rows at: bit i for interval i.
+  std::vector<std::uint8_t> symbolIntervals;
   std::array<IntervalWindow, kIntervalCount> windows;
   std::optional<SymbolTable> symbols;
   // The equity of the pooled book of the top ranked results, with trade files.

@@ -37,7 +37,8 @@ void widen(std::optional<TimeSpan>& span, std::int64_t first, std::int64_t last)
   span->lastMs = std::max(span->lastMs, last);
 }
 
-// What sets the snapshot apart from the rows: symbols it has no candles for, candles that
+// What sets the snapshot apart from the rows (but the bar sizes it lacks of symbols it has, which
+// addSnapshotFigures adds): symbols it has no candles for, candles that
 // open long after every run of the rows started, trades outside its candles, no row of the
 // recording run.
 std::optional<SnapshotMismatch> mismatchOf(const ReportModel& model, const snapshot::Snapshot& snap,
@@ -94,6 +95,8 @@ Result<void> addSnapshotFigures(ReportModel& model, const std::string& dir) {
       model.symbols &&
       kStrategies[static_cast<std::size_t>(model.symbols->combo.strategy)].side == Side::Short;
   std::vector<std::string> missing;
+  std::size_t missingSeries = 0;
+  std::string firstMissingSeries;
   std::optional<std::int64_t> lastOpen;
   // Each symbol's line found by a hashed look-up: a walk per symbol would make the whole
   // quadratic in the symbols.
@@ -102,14 +105,20 @@ Result<void> addSnapshotFigures(ReportModel& model, const std::string& dir) {
     for (SymbolLine& l : model.symbols->lines) lines.insert_or_assign(l.symbol, &l);
   }
   market::CandleResp scratch;
-  for (const std::string& symbol : model.symbolNames) {
+  for (std::size_t s = 0; s < model.symbolNames.size(); ++s) {
+    const std::string& symbol = model.symbolNames[s];
     bool found = false;
+    unsigned lacking = 0;  // intervals with rows the snapshot has no answer for
     const auto lineAt = lines.find(symbol);
     SymbolLine* line = lineAt == lines.end() ? nullptr : lineAt->second;
     for (int i = 0; i < kIntervalCount; ++i) {
       const auto at = static_cast<std::size_t>(i);
       const snapshot::Entry* answer = snap->finalCandles(symbol, kIntervals[at].bar);
-      if (answer == nullptr) continue;
+      if (answer == nullptr) {
+        if (s < model.symbolIntervals.size() && (model.symbolIntervals[s] >> i & 1u) != 0)
+          lacking |= 1u << i;
+        continue;
+      }
       found = true;
       auto body = snap->readBody(*answer);
       if (!body) return std::unexpected(body.error());
@@ -132,7 +141,14 @@ Result<void> addSnapshotFigures(ReportModel& model, const std::string& dir) {
       }
       if (line) line->cells[at].marketRoi = tableShort ? *shortRoi : *longRoi;
     }
-    if (!found) missing.push_back(symbol);
+    if (!found) {
+      missing.push_back(symbol);
+      continue;
+    }
+    for (int i = 0; i < kIntervalCount; ++i) {
+      if ((lacking >> i & 1u) == 0) continue;
+      if (missingSeries++ == 0) firstMissingSeries = symbol + " " + std::string(intervalLabel(i));
+    }
   }
   for (auto& sides : model.marketHold) {
     for (auto& hold : sides) {
@@ -140,6 +156,11 @@ Result<void> addSnapshotFigures(ReportModel& model, const std::string& dir) {
     }
   }
   model.snapshotMismatch = mismatchOf(model, *snap, missing, lastOpen);
+  if (missingSeries > 0) {
+    if (!model.snapshotMismatch) model.snapshotMismatch = SnapshotMismatch{};
+    model.snapshotMismatch->missingSeries = missingSeries;
+    model.snapshotMismatch->firstMissingSeries = std::move(firstMissingSeries);
+  }
   return {};
 }
 

@@ -18,7 +18,8 @@ namespace fennick::report {
 //   close (its open time and one bar) over those series;
 // - the market's own move per symbol and interval (`holdRoi`), in the per-symbol table on the
 //   side of its strategy, and its mean over the symbols per interval and side (marketHold).
-// A symbol or interval the snapshot lacks stays unknown. An unusable snapshot (missing,
+// A symbol or interval the snapshot lacks stays unknown; with rows there, it is named in the
+// model's snapshotMismatch. An unusable snapshot (missing,
 // incomplete, or a body whose size or checksum is wrong) is the error.
 Result<void> addSnapshotFigures(ReportModel& model, const std::string& dir);
 

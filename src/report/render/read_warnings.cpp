@@ -54,6 +54,14 @@ std::vector<ReadWarning> readWarnings(const ReportModel& m) {
       text += fmt::format(" it has no candles for {} of the {} symbols with rows (the first: {}).",
                           x.missingSymbols, m.symbolNames.size(), x.firstMissing);
     }
+    if (x.missingSeries > 0) {
+      text += fmt::format(
+          " It has no candles for {} with rows of symbols it has at other bar sizes (the "
+          "first: {}).",
+          plural(static_cast<std::int64_t>(x.missingSeries), "symbol and bar size",
+                 "symbol and bar size pairs"),
+          x.firstMissingSeries);
+    }
     if (x.candlesPastStart) {
       text += fmt::format(
           " Its candles reach to {}, more than a day after the latest run of the rows started "

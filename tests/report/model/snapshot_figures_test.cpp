@@ -3,6 +3,8 @@
 // answers themselves (first open and last close, by hand).
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
 #include <optional>
 #include <string>
 #include <vector>
@@ -87,6 +89,33 @@ TEST(SnapshotFigures, ASnapshotOfAnotherRunIsNamed) {
        }) {
     EXPECT_NE(joined.find(text), std::string::npos) << text << "\n" << joined;
   }
+}
+
+TEST(SnapshotFigures, ABarSizeTheSnapshotLacksIsNamed) {
+  // The shipped snapshot without LTC's 2H answer, next to rows that have LTC at 2h.
+  testing::ScratchDir dir;
+  const std::filesystem::path cut = dir.path() / "snapshot";
+  std::filesystem::copy(kData, cut, std::filesystem::copy_options::recursive);
+  std::filesystem::remove(cut / "candles" / "LTC-USDT-SWAP.2H.gz");
+  std::string manifest = testing::slurp(cut / "manifest.json");
+  const auto entry = manifest.find("LTC-USDT-SWAP.2H.gz");
+  ASSERT_NE(entry, std::string::npos);
+  const auto from = manifest.rfind(",\n{", entry);
+  const auto to = manifest.find('}', entry);
+  manifest.erase(from, to + 1 - from);
+  std::ofstream(cut / "manifest.json", std::ios::binary | std::ios::trunc) << manifest;
+
+  const ReportOutcome r = testing::report({"--snapshot", cut.string(), kGolden + "/rows.jsonl"});
+  ASSERT_EQ(r.exitCode, 0) << r.err;
+  std::string joined = r.out;
+  for (auto at = joined.find("\n         "); at != std::string::npos;
+       at = joined.find("\n         ", at)) {
+    joined.replace(at, 10, " ");
+  }
+  const std::string text =
+      "It has no candles for 1 symbol and bar size with rows of symbols it has at other bar sizes "
+      "(the first: LTC-USDT-SWAP 2h).";
+  EXPECT_NE(joined.find(text), std::string::npos) << joined;
 }
 
 TEST(SnapshotFigures, ResultsAgainstHoldingTheMarket) {
