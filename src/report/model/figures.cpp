@@ -131,7 +131,11 @@ std::optional<ClusteredMean> clusteredMean(std::span<const double> values,
   if (values.size() < 2 || clusters.size() != values.size()) return std::nullopt;
   const double n = static_cast<double>(values.size());
   double sum = 0;
-  for (double v : values) sum += v;
+  double absSum = 0;
+  for (double v : values) {
+    sum += v;
+    absSum += std::fabs(v);
+  }
   const double mean = sum / n;
   std::vector<std::pair<std::int64_t, double>> byCluster;
   byCluster.reserve(values.size());
@@ -152,7 +156,9 @@ std::optional<ClusteredMean> clusteredMean(std::span<const double> values,
   if (groups < 2) return std::nullopt;
   const double g = static_cast<double>(groups);
   const double se = std::sqrt(g / (g - 1) * squares) / n;
-  if (!(se > 0) || !std::isfinite(se)) return std::nullopt;
+  // A spread below a billionth of the mean size of a value is the rounding of the sums, not a
+  // spread of the values: days alike give no interval, as identical values do.
+  if (!(se > kNoSpread * (absSum / n)) || !std::isfinite(se)) return std::nullopt;
   const double half = tQuantile975(groups - 1) * se;
   return ClusteredMean{MeanInterval{mean - half, mean + half}, tUpperTail(mean / se, groups - 1),
                        groups};

@@ -71,7 +71,9 @@ double tUpperTail(double t, std::int64_t df);
 //   se = sqrt(G / (G - 1) x sum over clusters of (sum of (value - mean))^2) / n
 // with G clusters, the interval mean +- t(0.975, G - 1) x se, and the one-sided p-value of
 // mean > 0, P(T > mean / se) with G - 1 degrees of freedom. When every cluster holds one value
-// this is Student's t interval. None below two clusters, or when se is 0 (no spread).
+// this is Student's t interval. None below two clusters, or without spread: se at most
+// kNoSpread times the mean absolute value (0 but for the rounding of the sums).
+inline constexpr double kNoSpread = 1e-9;
 struct ClusteredMean {
   MeanInterval interval;
   double pValue = 1;

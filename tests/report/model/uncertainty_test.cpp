@@ -43,6 +43,10 @@ TEST(Uncertainty, IntervalClusteredByExitDay) {
   // One day, or no spread, gives no interval at all.
   EXPECT_FALSE(clusteredMean(std::vector<double>{1, 2, 9}, std::vector<std::int64_t>{4, 4, 4}));
   EXPECT_FALSE(clusteredMean(std::vector<double>{14.45, 14.45}, std::vector<std::int64_t>{0, 1}));
+  // Two days alike: each day's trades differ, but the day sums do not spread, only their
+  // rounding does (se near 1e-17).
+  EXPECT_FALSE(clusteredMean(std::vector<double>{-0.35, -0.2, -0.05, -0.35, -0.2, -0.05},
+                             std::vector<std::int64_t>{0, 0, 0, 2, 2, 2}));
   EXPECT_FALSE(clusteredMean(std::vector<double>{1}, std::vector<std::int64_t>{0}));
 }
 
