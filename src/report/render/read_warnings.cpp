@@ -27,17 +27,18 @@ std::vector<ReadWarning> readWarnings(const ReportModel& m) {
   }
   if (m.supersededRows > 0) {
     warnings.push_back(
-        {fmt::format("{} by the outcome of a source (run_at and host) that started later, for "
-                     "the same symbol and combination (a row or a failed download); only the "
-                     "newest source's count.",
+        {fmt::format("{} by a newer source's outcome of the same symbol and combination (a "
+                     "row or a failed download); only the newest source's count, a source being "
+                     "one run_at and host, the newer the later run_at (on a tie, the greater "
+                     "host).",
                      plural(m.supersededRows, "row or failed download is replaced",
                             "rows or failed downloads are replaced")),
          m.supersededExample});
   }
   if (m.replacedTrades > 0) {
-    warnings.push_back({fmt::format("{} left out: a source that started later holds their "
-                                    "symbol and combination, or another file of the same run "
-                                    "does and its copy counts.",
+    warnings.push_back({fmt::format("{} left out: a newer source holds their symbol and "
+                                    "combination, or another file of the same source does and "
+                                    "its copy counts.",
                                     counted(m.replacedTrades, "trade line")),
                         {}});
   }

@@ -126,5 +126,31 @@ TEST(ReadingOrder, EveryOrderOfTheFilesGivesTheSameReport) {
   } while (std::next_permutation(order.begin(), order.end()));
 }
 
+TEST(ReadingOrder, TheWarningSaysWhichSourceIsNewer) {
+  // b2 joins b1's run and started before a, so that run started first; yet b1 started after a
+  // and its X row counts. The row left out is a's: the warning calls it replaced by a newer
+  // source, not a row of an older run.
+  ScratchDir dir;
+  const auto file = [&](std::string_view name, std::string_view inst, double roi,
+                        std::string_view runAt) {
+    return dir.write(std::string(name),
+                     testing::lines(std::vector<Row>{
+                         row(inst, "1h", kS1b, 0.05, 2, roi, runAt, name.substr(0, 2))}));
+  };
+  const ReportOutcome r = testing::report(
+      {"--min-trades", "1", file("a.jsonl", "X-USDT-SWAP", 1, "2026-01-02T03:04:00Z"),
+       file("b1.jsonl", "X-USDT-SWAP", 2, "2026-01-02T03:08:30Z"),
+       file("b2.jsonl", "Y-USDT-SWAP", 4, "2026-01-02T03:03:45Z")});
+  ASSERT_EQ(r.exitCode, 0) << r.err;
+  EXPECT_NE(r.out.find("Warning: 1 row or failed download is replaced by a newer source's outcome "
+                       "of the same symbol and\n"),
+            std::string::npos)
+      << r.out;
+  EXPECT_NE(r.out.find("The first:\n         X-USDT-SWAP strategy1_baseline 1h 0.05\n"),
+            std::string::npos)
+      << r.out;
+  EXPECT_EQ(r.out.find("older run"), std::string::npos) << r.out;
+}
+
 }  // namespace
 }  // namespace fennick::report
