@@ -37,12 +37,20 @@ bool countsBefore(const std::vector<TradePoint>& a, const std::vector<TradePoint
   return false;
 }
 
+TradePoint pointOf(const TradeLine& t) {
+  return TradePoint{t.exitTime, t.realizedRoi, static_cast<std::int32_t>(t.holdBars),
+                    static_cast<std::uint8_t>(t.exitReason), static_cast<std::uint8_t>(t.tpHits)};
+}
+
+bool samePoint(const TradePoint& a, const TradePoint& b) {
+  return a.exitTime == b.exitTime && std::strong_order(a.roi, b.roi) == 0 &&
+         a.holdBars == b.holdBars && a.exitReason == b.exitReason && a.tpHits == b.tpHits;
+}
+
 void addPoint(KeyTrades& key, const TradeLine& t) {
   key.firstEntry = std::min(key.firstEntry, t.entryTime);
   key.lastExit = std::max(key.lastExit, t.exitTime);
-  key.points.push_back(TradePoint{t.exitTime, t.realizedRoi, static_cast<std::int32_t>(t.holdBars),
-                                  static_cast<std::uint8_t>(t.exitReason),
-                                  static_cast<std::uint8_t>(t.tpHits)});
+  key.points.push_back(pointOf(t));
 }
 
 }  // namespace
@@ -50,8 +58,14 @@ void addPoint(KeyTrades& key, const TradeLine& t) {
 void TradeAggregator::finishFile() {
   for (auto& [k, rival] : rivals_) {
     KeyTrades& held = keys_[k];
-    if (countsBefore(rival.points, held.points)) std::swap(held, rival);
-    replaced_ += static_cast<std::int64_t>(rival.points.size());
+    if (!rival.diverged && rival.matched == held.points.size()) {
+      replaced_ += static_cast<std::int64_t>(rival.matched);  // the same trades again
+      continue;
+    }
+    if (!rival.diverged)
+      rival.copy.points.assign(held.points.begin(), held.points.begin() + rival.matched);
+    if (countsBefore(rival.copy.points, held.points)) std::swap(held, rival.copy);
+    replaced_ += static_cast<std::int64_t>(rival.copy.points.size());
   }
   rivals_.clear();
 }
@@ -86,7 +100,8 @@ void TradeAggregator::add(const TradeLine& t) {
     }
     replaced_ += static_cast<std::int64_t>(key->points.size());
     if (const auto rival = rivals_.find(lastKey_); rival != rivals_.end()) {
-      replaced_ += static_cast<std::int64_t>(rival->second.points.size());
+      replaced_ += static_cast<std::int64_t>(
+          rival->second.diverged ? rival->second.copy.points.size() : rival->second.matched);
       rivals_.erase(rival);
     }
     key->points.clear();
@@ -98,15 +113,31 @@ void TradeAggregator::add(const TradeLine& t) {
     // Another file of the same source holds it too: a copy, weighed against the one held when
     // this file ends (finishFile).
     const auto [at, added] = rivals_.try_emplace(lastKey_);
-    key = &at->second;
+    Rival& rival = at->second;
+    KeyTrades& copy = rival.copy;
     if (added) {
-      key->symbol = symbol;
-      key->combo = combo;
-      key->source = source;
-      key->file = file_;
-      key->firstEntry = t.entryTime;
-      key->lastExit = t.exitTime;
+      copy.symbol = symbol;
+      copy.combo = combo;
+      copy.source = source;
+      copy.file = file_;
+      copy.firstEntry = t.entryTime;
+      copy.lastExit = t.exitTime;
     }
+    // While the copy repeats the trades held one for one, it is only counted, so a file read
+    // twice costs no memory.
+    const TradePoint point = pointOf(t);
+    if (!rival.diverged && rival.matched < key->points.size() &&
+        samePoint(key->points[rival.matched], point)) {
+      ++rival.matched;
+      copy.firstEntry = std::min(copy.firstEntry, t.entryTime);
+      copy.lastExit = std::max(copy.lastExit, t.exitTime);
+      return;
+    }
+    if (!rival.diverged) {
+      copy.points.assign(key->points.begin(), key->points.begin() + rival.matched);
+      rival.diverged = true;
+    }
+    key = &copy;
   }
   addPoint(*key, t);
 }

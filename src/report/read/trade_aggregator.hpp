@@ -70,8 +70,14 @@ class TradeAggregator {
   std::vector<KeyTrades> keys_;
   std::unordered_map<std::uint64_t, std::size_t> keyIndex_;  // symbol x kComboCount + combo
   // Per position in keys_, the current file's copy of trades the same source held from another
-  // file; empty but for files that repeat another's.
-  std::unordered_map<std::size_t, KeyTrades> rivals_;
+  // file; empty but for files that repeat another's. A copy that so far repeats the held trades
+  // one for one keeps only their count.
+  struct Rival {
+    KeyTrades copy;
+    std::size_t matched = 0;  // leading trades equal to the held ones, not stored
+    bool diverged = false;    // copy.points holds them all
+  };
+  std::unordered_map<std::size_t, Rival> rivals_;
   std::size_t lastKey_ = SIZE_MAX;
 };
 

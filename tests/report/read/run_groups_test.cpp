@@ -141,6 +141,25 @@ TEST(RunGroups, OfTwoDifferingCopiesOfOneSourceTheLowerCountsWhateverTheReadingO
   }
 }
 
+TEST(RunGroups, ACopyOfTradesThatStopsShortCountsWhenItsSumIsLower) {
+  // One source's trades in two files, one copy the first of the other's two: the shorter copy
+  // sums lower, and counts whichever file is read first.
+  const std::string runAt = "2026-01-02T03:04:05Z";
+  const std::string rows = testing::lines(std::vector<Row>{row("X-USDT-SWAP", 1.5, runAt, "a")});
+  Trade t = testing::trade("1h", kS1b, 0.05, 0.75, 3, 0, "tp_full", "X-USDT-SWAP");
+  t.RunAt = runAt;
+  t.Host = "a";
+  const std::string one = testing::lines(std::vector<Trade>{t});
+  const std::string two = testing::lines(std::vector<Trade>{t, t});
+  const auto at = static_cast<std::size_t>(comboIndex({0, 5, 0}));
+  for (const auto& files :
+       {std::vector<std::string>{one, two}, std::vector<std::string>{two, one}}) {
+    const ReportModel m = modelOf({rows}, files);
+    EXPECT_EQ(m.comboTrades[at].trades, 1) << (files[0] == one);
+    EXPECT_EQ(m.replacedTrades, 2) << (files[0] == one);
+  }
+}
+
 TEST(RunGroups, OnlyTheNewestOutcomeOfASymbolAndIntervalCounts) {
   // A failed download that a newer run healed is no failure; rows that a newer run failed to
   // download again are left out with the failure counting instead.
