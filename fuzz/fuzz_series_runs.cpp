@@ -1,13 +1,16 @@
-// Fuzz target: the shared simulations of a series against the plain bar loop. The input is read
-// as candles, four bytes each (price step, high and low reach, and a byte that now and then puts
-// NaN, an infinity, zero or a negative price in, or breaks the bar spacing); every strategy at
-// every threshold, and a few thresholds beyond the grid, must give bit for bit what simulate
-// gives. The first byte also picks the bar size.
+// Fuzz target: the shared simulations of a series, fed in pieces, against the plain bar loop.
+// The input is read as candles, four bytes each (price step, high and low reach, and a byte that
+// now and then puts NaN, an infinity, zero or a negative price in, or breaks the bar spacing);
+// every strategy at every threshold, and a few thresholds beyond the grid, must give bit for bit
+// what simulate gives. The first byte also picks the bar size, the second the size of the pieces.
+#include <algorithm>
+#include <array>
 #include <bit>
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <limits>
+#include <span>
 #include <vector>
 
 #include "format/grid.hpp"
@@ -97,10 +100,28 @@ bool sameRecord(const R& a, const R& b) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::vector<Candle> c = candlesOf(data, size);
-  sim::SeriesRuns runs(c);
+  // The series in pieces whose size the second byte picks, the trades taken after each piece.
+  constexpr std::array<double, 11> kThs{0.05, 0.1, 0.15, 0.2, 0.25, 0.3, 0.4, 0.5, 0.0, 0.35, 1.0};
+  const std::size_t piece = size > 1 ? std::size_t{data[1]} % 97 + 1 : 1;
+  sim::SeriesRuns runs(kThs);
+  std::vector<std::vector<Trade>> taken(runs.size());
+  auto take = [&] {
+    for (std::size_t r = 0; r < runs.size(); ++r) {
+      for (Trade& t : runs.takeTrades(r)) taken[r].push_back(std::move(t));
+    }
+  };
+  for (std::size_t from = 0; from < c.size(); from += piece) {
+    runs.add(std::span<const Candle>(c).subspan(from, std::min(piece, c.size() - from)));
+    take();
+  }
+  runs.finish();
+  take();
+  fuzz::check(runs.candles() == c.size(), "every candle counted");
   for (const StrategyRow& row : kStrategies) {
-    for (double th : {0.05, 0.1, 0.15, 0.2, 0.25, 0.3, 0.4, 0.5, 0.0, 0.35, 1.0}) {
-      const sim::SimResult got = runs.run(row.id, th);
+    for (std::size_t k = 0; k < kThs.size(); ++k) {
+      const double th = kThs[k];
+      const std::size_t r = runs.runIndex(row.id, k);
+      const sim::SimResult got{runs.metrics(r), taken[r]};
       const sim::SimResult want = sim::simulate(c, row.id, th);
       fuzz::check(sameRecord(got.metrics, want.metrics), "the shared runs give simulate's metrics");
       fuzz::check(got.trades.size() == want.trades.size(),

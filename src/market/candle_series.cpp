@@ -27,9 +27,13 @@ CandleResult finishSeries(std::vector<Candle> candles) {
   std::stable_sort(out.candles.begin(), out.candles.end(),
                    [](const Candle& a, const Candle& b) { return a.OpenTime < b.OpenTime; });
   if (out.candles.size() < kMinCandles) {
-    out.error = Error{fmt::format("candles too few: {}", out.candles.size())};
+    out.error = tooFewCandles(out.candles.size());
   }
   return out;
+}
+
+Error tooFewCandles(std::size_t n) {
+  return Error{fmt::format("candles too few: {}", n)};
 }
 
 }  // namespace fennick::market

@@ -65,8 +65,14 @@ int maxHistoryPages(int days, std::int64_t barMs) {
 }
 
 HistoryPager::HistoryPager(Env& env, std::string_view base, std::string_view inst,
-                           std::string_view bar, int maxPages)
-    : env_(env), base_(base), inst_(inst), bar_(bar), maxPages_(maxPages), oldest_(kMaxTime) {}
+                           std::string_view bar, int maxPages, PageSink* sink)
+    : env_(env),
+      base_(base),
+      inst_(inst),
+      bar_(bar),
+      maxPages_(maxPages),
+      sink_(sink),
+      oldest_(kMaxTime) {}
 
 Result<void> HistoryPager::fetchLatest() {
   auto got =
@@ -118,6 +124,16 @@ Result<std::size_t> HistoryPager::fetchPage(const std::string& url, std::string_
         if (row.size() > kConfirmIndex && row[kConfirmIndex] == "0") continue;  // still changing
         if (c->OpenTime <= floor) continue;
         rows_.try_emplace(c->OpenTime, CandleText{{row[1], row[2], row[3], row[4], row[5]}});
+        newestKept_ = std::max(newestKept_.value_or(kMinTime), c->OpenTime);
+        oldestKept_ = std::min(oldestKept_.value_or(kMaxTime), c->OpenTime);
+      }
+      if (sink_ != nullptr) {
+        auto put = sink_->put(rows_);
+        rows_.clear();
+        if (!put) {
+          sinkFailure_ = put.error();
+          return std::unexpected(std::move(put.error()));
+        }
       }
       return parsed;
     } else {

@@ -9,6 +9,7 @@
 #include <chrono>
 #include <cstdint>
 #include <map>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -44,12 +45,22 @@ CandleResult windowSeries(const CandleTexts& rows, int days);
 std::string historyUrl(std::string_view base, std::string_view inst, std::string_view bar,
                        std::int64_t after, int limit);
 
+// Where a pager puts each page's rows as they arrive, so that a long series never sits in
+// memory whole.
+class PageSink {
+ public:
+  virtual ~PageSink() = default;
+  virtual Result<void> put(const CandleTexts& rows) = 0;
+};
+
 // The pages of one series, asked for one after the other. The error of a page that fails after
 // its attempts names it: "history page N (latest candles): …" or "history page N (after T): …".
 class HistoryPager {
  public:
+  // With a sink, each page's rows go there and rows() stays empty; a sink that fails ends the
+  // page with that failure, also kept in sinkFailure().
   HistoryPager(Env& env, std::string_view base, std::string_view inst, std::string_view bar,
-               int maxPages);
+               int maxPages, PageSink* sink = nullptr);
 
   // Page 1: the newest candles (the usual candles request, limit 300).
   Result<void> fetchLatest();
@@ -63,6 +74,10 @@ class HistoryPager {
   // The oldest open time any page brought (confirmed or not); INT64_MAX before any row.
   std::int64_t oldestSeen() const { return oldest_; }
   int pages() const { return pages_; }
+  // The newest and oldest open times of the confirmed rows kept so far; empty before any.
+  std::optional<std::int64_t> newestKept() const { return newestKept_; }
+  std::optional<std::int64_t> oldestKept() const { return oldestKept_; }
+  const std::optional<Error>& sinkFailure() const { return sinkFailure_; }
 
  private:
   // Sends one page with the attempt rules; adds its rows and returns how many parsed.
@@ -73,8 +88,12 @@ class HistoryPager {
   std::string inst_;
   std::string bar_;
   int maxPages_;
+  PageSink* sink_;
   CandleTexts rows_;
   std::int64_t oldest_;
+  std::optional<std::int64_t> newestKept_;
+  std::optional<std::int64_t> oldestKept_;
+  std::optional<Error> sinkFailure_;
   int pages_ = 0;
 };
 

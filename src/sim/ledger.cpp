@@ -10,7 +10,9 @@
 namespace fennick::sim {
 
 void Ledger::book(double r, double tradeROI, Trade trade) {
-  rois_.push_back(tradeROI);
+  ++count_;
+  if (tradeROI > 0) ++wins_;
+  sum_ = sum_ + tradeROI;
   trades_.push_back(std::move(trade));
   equity_ = equity_ + r;
   if (equity_ > peak_) peak_ = equity_;
@@ -19,16 +21,12 @@ void Ledger::book(double r, double tradeROI, Trade trade) {
 
 Metrics Ledger::metrics() const {
   Metrics m;
-  m.Trades = static_cast<std::int64_t>(rois_.size());
-  double sum = 0;
-  for (double roi : rois_) {
-    if (roi > 0) ++m.Wins;
-    sum = sum + roi;
-  }
+  m.Trades = count_;
+  m.Wins = wins_;
   m.Losses = m.Trades - m.Wins;
   m.WinRate =
       m.Trades == 0 ? 0 : round4(static_cast<double>(m.Wins) / static_cast<double>(m.Trades));
-  m.RealizedROI = round2(sum);
+  m.RealizedROI = round2(sum_);
   m.MaxDrawdown = round2(dd_);
   return m;
 }

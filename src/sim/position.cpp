@@ -45,7 +45,11 @@ constexpr double kRemainEpsilon = 0.000001;
 std::optional<Closed> stepPosition(Position& pos, std::size_t i, std::span<const Candle> c,
                                    const RiskParams& risk) {
   if (i >= c.size()) return std::nullopt;
-  const Candle& bar = c[i];
+  return stepPosition(pos, i, c[i], i == c.size() - 1, risk);
+}
+
+std::optional<Closed> stepPosition(Position& pos, std::size_t i, const Candle& bar, bool lastBar,
+                                   const RiskParams& risk) {
   const BarROI roi = barROIs(pos, bar, risk.leverage);
 
   if (roi.peakROI > pos.peak) pos.peak = roi.peakROI;
@@ -63,7 +67,6 @@ std::optional<Closed> stepPosition(Position& pos, std::size_t i, std::span<const
 
   const bool stopHit = roi.worstROI <= -risk.stop;
   const bool emptied = pos.remain <= kRemainEpsilon;
-  const bool lastBar = i == c.size() - 1;
   if (!stopHit && !shouldBreakEven && !shouldTimeExit && !emptied && !lastBar) {
     return std::nullopt;
   }

@@ -57,4 +57,9 @@ struct Closed {
 std::optional<Closed> stepPosition(Position& pos, std::size_t i, std::span<const Candle> c,
                                    const RiskParams& risk);
 
+// The same step for `bar`, bar i of a series whose last bar it is when `lastBar`: for a series
+// read a piece at a time.
+std::optional<Closed> stepPosition(Position& pos, std::size_t i, const Candle& bar, bool lastBar,
+                                   const RiskParams& risk);
+
 }  // namespace fennick::sim

@@ -10,19 +10,6 @@
 
 namespace fennick::sim {
 
-namespace {
-
-// rsi(closes, 14), macd(closes, 12, 26, 9) and, with the trend, ema(closes, 20) and ema(closes,
-// 50).
-constexpr int kRsiPeriod = 14;
-constexpr int kMacdFast = 12;
-constexpr int kMacdSlow = 26;
-constexpr int kMacdSignal = 9;
-constexpr int kTrendFast = 20;
-constexpr int kTrendSlow = 50;
-
-}  // namespace
-
 SeriesIndicators seriesIndicators(std::span<const Candle> c, bool withTrend) {
   SeriesIndicators s;
   const std::size_t n = c.size();

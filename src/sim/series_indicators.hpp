@@ -16,6 +16,15 @@ namespace fennick::sim {
 // The first bar a simulation looks at.
 inline constexpr std::size_t kFirstSimBar = 35;
 
+// rsi(closes, 14), macd(closes, 12, 26, 9), and the trend averages ema(closes, 20) and
+// ema(closes, 50).
+inline constexpr int kRsiPeriod = 14;
+inline constexpr int kMacdFast = 12;
+inline constexpr int kMacdSlow = 26;
+inline constexpr int kMacdSignal = 9;
+inline constexpr int kTrendFast = 20;
+inline constexpr int kTrendSlow = 50;
+
 struct SeriesIndicators {
   std::vector<double> closes;
   std::vector<double> rsi;         // rsi(closes, 14)

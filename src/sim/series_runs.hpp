@@ -1,16 +1,22 @@
-// The simulations of one candle series as the sweep runs them, every strategy at every threshold,
-// sharing what they have in common. run(strategy, th) gives exactly what simulate(c, strategy,
-// th) gives, bit for bit.
+// The simulations of one candle series as the sweep runs them, every strategy at each threshold,
+// in lockstep over one forward pass. Candles are handed in ascending open time, a piece at a
+// time; nothing of the series is kept but its first kMinCandles candles until there are that
+// many, the running indicator states, one bar of look-ahead (a position closes on the last bar),
+// the open positions and the trades closed since they were last taken. Each run gives exactly
+// what simulate(c, strategy, th) gives over the whole series, bit for bit.
 //
-//   sim::SeriesRuns runs(candles);  // indicators in one pass; entries found on first use
-//   for (...) SimResult r = runs.run(Strategy::BaselineLong, 0.05);
+//   sim::SeriesRuns runs(kThresholds);
+//   while (/* more candles */) {
+//     runs.add(piece);
+//     for (std::size_t r = 0; r < runs.size(); ++r) spool(r, runs.takeTrades(r));
+//   }
+//   runs.finish();  // then runs.metrics(r), runs.takeTrades(r) for the last trades
 //
-// What is shared: the indicator series; per strategy, the bars whose entry filter passes, with
-// their score (neither depends on the threshold); and per strategy and entry bar, the trade that
-// entering there gives (the position's path depends only on its entry bar and the strategy's
-// risk levels). A threshold's run then only picks its entries: the first scored bar at or above
-// the threshold after the previous trade closed. Holds views of the candles, which must outlive
-// it; not thread-safe.
+// Run r is strategy kStrategies[r / thresholds] at threshold r % thresholds. What the runs
+// share: the indicator states; per strategy and bar, the entry filter and the score (neither
+// depends on the threshold); and per strategy, one position for every threshold that entered on
+// the same bar (its path depends only on its entry bar and the strategy's risk levels). Not
+// thread-safe.
 #pragma once
 
 #include <array>
@@ -20,48 +26,75 @@
 #include <span>
 #include <vector>
 
+#include "format/grid.hpp"
 #include "format/strategies.hpp"
+#include "indicators/ema_state.hpp"
+#include "indicators/rsi_state.hpp"
 #include "market/candle.hpp"
+#include "sim/ledger.hpp"
 #include "sim/position.hpp"
-#include "sim/series_indicators.hpp"
 #include "sim/simulate.hpp"
 
 namespace fennick::sim {
 
 class SeriesRuns {
  public:
-  explicit SeriesRuns(std::span<const Candle> c);
+  // Every strategy at each of `thresholds` (at most 64 of them).
+  explicit SeriesRuns(std::span<const double> thresholds = kThresholds);
+  // The whole series `c` at once: add(c), then finish().
+  SeriesRuns(std::span<const Candle> c, std::span<const double> thresholds = kThresholds);
 
-  SimResult run(Strategy strategy, double th);
+  // The next candles of the series, in ascending open time after those added before.
+  void add(std::span<const Candle> piece);
+  // The series has no more candles: the last one is simulated.
+  void finish();
+
+  // Candles added so far.
+  std::size_t candles() const { return added_; }
+  std::size_t size() const { return ledgers_.size(); }
+  std::size_t runIndex(Strategy strategy, std::size_t threshold) const;
+  // The run's metrics so far (after finish: its result).
+  Metrics metrics(std::size_t run) const { return ledgers_[run].metrics(); }
+  // The run's trades closed since they were last taken, in closing order.
+  std::vector<Trade> takeTrades(std::size_t run) { return ledgers_[run].releaseTrades(); }
+
+  // After finish, for a threshold given at construction: the run's metrics and the trades not
+  // yet taken (left in place), as simulate gives them.
+  SimResult run(Strategy strategy, double th) const;
 
  private:
-  // A bar where the entry filter passes, with the score it enters at.
-  struct Candidate {
-    std::size_t usable = 0;  // the bar's place in usable_
-    double conf = 0;
-    double slope = 0;
+  // One position shared by the runs (bits of the strategy's thresholds) that entered together.
+  struct Shared {
+    Position pos;
+    std::uint64_t members = 0;
   };
-  // What entering at a candidate gives: the closed trade and the bar it closed on, or nothing
-  // when the position is still open after the last usable bar.
-  struct Outcome {
-    bool known = false;
-    std::optional<Closed> closed;
-    std::size_t exitBar = 0;
-  };
-  // One strategy's entries and the outcomes found so far, one per candidate.
-  struct Book {
-    bool ready = false;
+  struct StrategyState {
     RiskParams risk;
-    std::vector<Candidate> candidates;
-    std::vector<Outcome> outcomes;
+    std::uint64_t allowed = 0;  // runs the strategy's gate lets trade
+    std::uint64_t holding = 0;  // runs with an open position
+    std::vector<Shared> open;
   };
-  Book& book(const StrategyRow& row);
-  const Outcome& outcome(Book& b, std::size_t k, Side side);
 
-  std::span<const Candle> c_;
-  SeriesIndicators ind_;
-  std::vector<std::size_t> usable_;             // bars the bar loop looks at, ascending
-  std::array<Book, kStrategies.size()> books_;  // indexed by Strategy
+  void start();
+  void feed(const Candle& c);
+  void step(const Candle& bar, bool lastBar);
+
+  std::vector<double> thresholds_;
+  std::vector<Ledger> ledgers_;
+  std::array<StrategyState, kStrategies.size()> strategies_;
+  std::vector<Candle> head_;  // the first candles, until there are kMinCandles
+  bool started_ = false;
+  bool finished_ = false;
+  std::size_t added_ = 0;
+  std::size_t index_ = 0;  // of the next bar stepped
+  std::optional<Candle> pending_;
+  indicators::RsiState rsi_;
+  indicators::SeededEma fast_;
+  indicators::SeededEma slow_;
+  indicators::NaNSkippingEma signal_;
+  indicators::SeededEma trendFast_;
+  indicators::SeededEma trendSlow_;
+  double prevHist_ = 0;
 };
 
 }  // namespace fennick::sim

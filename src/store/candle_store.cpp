@@ -108,12 +108,15 @@ std::optional<std::string> headerProblem(const std::string& path) {
 
 CandleStore::CandleStore(sqlite3* db, std::string path) : db_(db), path_(std::move(path)) {}
 CandleStore::CandleStore(CandleStore&& o) noexcept
-    : db_(std::exchange(o.db_, nullptr)), path_(std::move(o.path_)) {}
+    : db_(std::exchange(o.db_, nullptr)),
+      path_(std::move(o.path_)),
+      staging_(std::exchange(o.staging_, false)) {}
 CandleStore& CandleStore::operator=(CandleStore&& o) noexcept {
   if (this != &o) {
     sqlite3_close_v2(db_);
     db_ = std::exchange(o.db_, nullptr);
     path_ = std::move(o.path_);
+    staging_ = std::exchange(o.staging_, false);
   }
   return *this;
 }
@@ -179,6 +182,16 @@ Result<CandleStore> CandleStore::open(const std::string& path, bool mustExist) {
   return store;
 }
 
+Result<CandleStore> CandleStore::temporary() {
+  sqlite3* raw = nullptr;
+  const int rc = sqlite3_open_v2("", &raw, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr);
+  CandleStore store(raw, "(temporary)");
+  if (rc != SQLITE_OK) return std::unexpected(store.failure("open"));
+  sqlite3_extended_result_codes(raw, 1);
+  if (!exec(raw, kSchema)) return std::unexpected(store.failure("create the tables"));
+  return store;
+}
+
 Result<std::optional<SeriesSpan>> CandleStore::span(std::string_view inst, std::string_view bar) {
   Statement st(db_,
                "SELECT oldest, newest, candles, exhausted FROM series WHERE inst_id=? AND bar=?");
@@ -189,6 +202,24 @@ Result<std::optional<SeriesSpan>> CandleStore::span(std::string_view inst, std::
   if (rc == SQLITE_DONE) return std::optional<SeriesSpan>();
   if (rc != SQLITE_ROW) return std::unexpected(failure("read a series"));
   return SeriesSpan{st.integer(0), st.integer(1), st.integer(2), st.integer(3) != 0};
+}
+
+bool CandleStore::writeSpan(std::string_view inst, std::string_view bar, std::int64_t from,
+                            bool exhausted) {
+  Statement span(db_,
+                 "INSERT INTO series(inst_id, bar, oldest, newest, candles, exhausted)"
+                 " SELECT ?1, ?2, min(open_time), max(open_time), count(*), ?3 FROM candles"
+                 " WHERE inst_id=?1 AND bar=?2 AND open_time>=?4 AND EXISTS"
+                 " (SELECT 1 FROM candles WHERE inst_id=?1 AND bar=?2 AND open_time>=?4)"
+                 " ON CONFLICT(inst_id, bar) DO UPDATE SET oldest=excluded.oldest,"
+                 " newest=excluded.newest, candles=excluded.candles,"
+                 " exhausted=excluded.exhausted");
+  if (!span.ok()) return false;
+  span.bind(1, inst);
+  span.bind(2, bar);
+  span.bind(3, std::int64_t{exhausted ? 1 : 0});
+  span.bind(4, from);
+  return span.step() == SQLITE_DONE;
 }
 
 Result<void> CandleStore::add(std::string_view inst, std::string_view bar,
@@ -213,57 +244,174 @@ Result<void> CandleStore::add(std::string_view inst, std::string_view bar,
       if (ins.step() != SQLITE_DONE) return rollback("write candles");
       ins.reset();
     }
-    Statement span(db_,
-                   "INSERT INTO series(inst_id, bar, oldest, newest, candles, exhausted)"
-                   " SELECT ?1, ?2, min(open_time), max(open_time), count(*), ?3 FROM candles"
-                   " WHERE inst_id=?1 AND bar=?2 AND open_time>=?4 AND EXISTS"
-                   " (SELECT 1 FROM candles WHERE inst_id=?1 AND bar=?2 AND open_time>=?4)"
-                   " ON CONFLICT(inst_id, bar) DO UPDATE SET oldest=excluded.oldest,"
-                   " newest=excluded.newest, candles=excluded.candles,"
-                   " exhausted=excluded.exhausted");
-    if (!span.ok()) return rollback("write the series");
-    span.bind(1, inst);
-    span.bind(2, bar);
-    span.bind(3, std::int64_t{exhausted ? 1 : 0});
-    span.bind(4, from);
-    if (span.step() != SQLITE_DONE) return rollback("write the series");
+    if (auto spanned = writeSpan(inst, bar, from, exhausted); !spanned) {
+      return rollback("write the series");
+    }
   }
   if (!exec(db_, "COMMIT")) return rollback("commit a series");
   return {};
 }
 
-Result<market::CandleResult> CandleStore::windowSeries(std::string_view inst, std::string_view bar,
-                                                       int days) {
-  auto s = span(inst, bar);
-  if (!s) return std::unexpected(s.error());
-  std::vector<Candle> candles;
-  if (*s) {
-    Statement st(db_,
-                 "SELECT open_time, open, high, low, close, volume FROM candles"
-                 " WHERE inst_id=? AND bar=? AND open_time>? AND open_time>=?"
-                 " ORDER BY open_time");
-    if (!st.ok()) return std::unexpected(failure("read candles"));
-    st.bind(1, inst);
-    st.bind(2, bar);
-    st.bind(3, market::windowStart((*s)->newest, days));
-    st.bind(4, (*s)->oldest);
-    candles.reserve(static_cast<std::size_t>(std::max<std::int64_t>((*s)->candles, 0)));
-    int rc = 0;
-    while ((rc = st.step()) == SQLITE_ROW) {
+namespace {
+
+constexpr std::size_t kReadPiece = 4096;
+
+// The rows of a window, read by one statement a piece at a time.
+class WindowReader : public market::CandleReader {
+ public:
+  WindowReader(sqlite3* db, std::string path) : db_(db), path_(std::move(path)) {}
+  ~WindowReader() override { sqlite3_finalize(stmt_); }
+  WindowReader(const WindowReader&) = delete;
+  WindowReader& operator=(const WindowReader&) = delete;
+
+  bool prepare(std::string_view inst, std::string_view bar, std::int64_t after,
+               std::int64_t oldest) {
+    if (sqlite3_prepare_v2(db_,
+                           "SELECT open_time, open, high, low, close, volume FROM candles"
+                           " WHERE inst_id=? AND bar=? AND open_time>? AND open_time>=?"
+                           " ORDER BY open_time",
+                           -1, &stmt_, nullptr) != SQLITE_OK) {
+      return false;
+    }
+    sqlite3_bind_text(stmt_, 1, inst.data(), static_cast<int>(inst.size()), SQLITE_TRANSIENT);
+    sqlite3_bind_text(stmt_, 2, bar.data(), static_cast<int>(bar.size()), SQLITE_TRANSIENT);
+    sqlite3_bind_int64(stmt_, 3, after);
+    sqlite3_bind_int64(stmt_, 4, oldest);
+    piece_.reserve(kReadPiece);
+    return true;
+  }
+
+  Result<std::span<const Candle>> next() override {
+    piece_.clear();
+    while (!done_ && piece_.size() < kReadPiece) {
+      const int rc = sqlite3_step(stmt_);
+      if (rc == SQLITE_DONE) {
+        done_ = true;
+        break;
+      }
+      if (rc != SQLITE_ROW) {
+        return fail(fmt::format("store {}: read candles: {}", path_, sqlite3_errmsg(db_)));
+      }
       Candle c;
-      c.OpenTime = st.integer(0);
+      c.OpenTime = sqlite3_column_int64(stmt_, 0);
       double* fields[] = {&c.Open, &c.High, &c.Low, &c.Close, &c.Volume};
       bool ok = true;
       for (int i = 0; i < 5 && ok; ++i) {
-        const auto v = market::parseDecimal(st.view(i + 1));
+        const auto* p = reinterpret_cast<const char*>(sqlite3_column_text(stmt_, i + 1));
+        const std::string_view text =
+            p ? std::string_view(p, static_cast<std::size_t>(sqlite3_column_bytes(stmt_, i + 1)))
+              : std::string_view();
+        const auto v = market::parseDecimal(text);
         ok = v.has_value();
         if (ok) *fields[i] = *v;
       }
-      if (ok) candles.push_back(c);  // a text that does not parse is dropped, as from a page
+      if (ok) piece_.push_back(c);  // a text that does not parse is dropped, as from a page
     }
-    if (rc != SQLITE_DONE) return std::unexpected(failure("read candles"));
+    return std::span<const Candle>(piece_);
   }
-  return market::finishSeries(std::move(candles));
+
+ private:
+  sqlite3* db_;
+  std::string path_;
+  sqlite3_stmt* stmt_ = nullptr;
+  std::vector<Candle> piece_;
+  bool done_ = false;
+};
+
+}  // namespace
+
+Result<std::unique_ptr<market::CandleReader>> CandleStore::windowReader(std::string_view inst,
+                                                                        std::string_view bar,
+                                                                        int days) {
+  auto s = span(inst, bar);
+  if (!s) return std::unexpected(s.error());
+  if (!*s) return std::make_unique<market::WholeSeries>(std::vector<Candle>());
+  auto reader = std::make_unique<WindowReader>(db_, path_);
+  if (!reader->prepare(inst, bar, market::windowStart((*s)->newest, days), (*s)->oldest)) {
+    return std::unexpected(failure("read candles"));
+  }
+  return std::unique_ptr<market::CandleReader>(std::move(reader));
+}
+
+Result<void> CandleStore::stage(const market::CandleTexts& rows) {
+  if (!staging_) {
+    if (!exec(db_,
+              "ATTACH DATABASE '' AS staging;"
+              "CREATE TABLE staging.rows (open_time INTEGER PRIMARY KEY, open TEXT NOT NULL,"
+              " high TEXT NOT NULL, low TEXT NOT NULL, close TEXT NOT NULL,"
+              " volume TEXT NOT NULL)")) {
+      return std::unexpected(failure("make the staging table"));
+    }
+    staging_ = true;
+  }
+  if (rows.empty()) return {};
+  if (!exec(db_, "BEGIN")) return std::unexpected(failure("stage candles"));
+  {
+    Statement ins(db_, "INSERT OR IGNORE INTO staging.rows VALUES (?,?,?,?,?,?)");
+    if (!ins.ok()) {
+      const Error e = failure("stage candles");
+      exec(db_, "ROLLBACK");
+      return std::unexpected(e);
+    }
+    for (const auto& [openTime, text] : rows) {
+      ins.bind(1, openTime);
+      for (int i = 0; i < 5; ++i) ins.bind(2 + i, text.values[static_cast<std::size_t>(i)]);
+      if (ins.step() != SQLITE_DONE) {
+        const Error e = failure("stage candles");
+        ins.reset();
+        exec(db_, "ROLLBACK");
+        return std::unexpected(e);
+      }
+      ins.reset();
+    }
+  }
+  if (!exec(db_, "COMMIT")) {
+    const Error e = failure("stage candles");
+    exec(db_, "ROLLBACK");
+    return std::unexpected(e);
+  }
+  return {};
+}
+
+Result<void> CandleStore::clearStaged() {
+  if (staging_ && !exec(db_, "DELETE FROM staging.rows")) {
+    return std::unexpected(failure("clear the staged candles"));
+  }
+  return {};
+}
+
+Result<void> CandleStore::clear() {
+  if (!exec(db_, "DELETE FROM candles; DELETE FROM series")) {
+    return std::unexpected(failure("clear"));
+  }
+  return {};
+}
+
+Result<void> CandleStore::commitStaged(std::string_view inst, std::string_view bar,
+                                       std::int64_t from, bool exhausted) {
+  if (!exec(db_, "BEGIN IMMEDIATE")) return std::unexpected(failure("begin a series"));
+  auto rollback = [&](std::string_view what) {
+    const Error e = failure(what);
+    exec(db_, "ROLLBACK");
+    return std::unexpected(e);
+  };
+  {
+    Statement ins(db_,
+                  "INSERT OR IGNORE INTO candles"
+                  "(inst_id, bar, open_time, open, high, low, close, volume)"
+                  " SELECT ?1, ?2, open_time, open, high, low, close, volume FROM staging.rows"
+                  " ORDER BY open_time");
+    if (!ins.ok()) return rollback("write candles");
+    ins.bind(1, inst);
+    ins.bind(2, bar);
+    if (ins.step() != SQLITE_DONE) return rollback("write candles");
+    if (auto spanned = writeSpan(inst, bar, from, exhausted); !spanned) {
+      return rollback("write the series");
+    }
+    if (!exec(db_, "DELETE FROM staging.rows")) return rollback("clear the staged candles");
+  }
+  if (!exec(db_, "COMMIT")) return rollback("commit a series");
+  return {};
 }
 
 Result<std::vector<std::string>> CandleStore::instruments() {

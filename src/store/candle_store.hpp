@@ -41,6 +41,8 @@ class CandleStore {
   // An existing file must carry the store's application id and version; anything else (another
   // database, a damaged file, text) is an error naming the path, and the file is left as it is.
   static Result<CandleStore> open(const std::string& path, bool mustExist);
+  // A new, empty store of this process alone, in a temporary file SQLite deletes on closing.
+  static Result<CandleStore> temporary();
 
   CandleStore(CandleStore&&) noexcept;
   CandleStore& operator=(CandleStore&&) noexcept;
@@ -51,18 +53,35 @@ class CandleStore {
   // from `from` to the newest row, in one transaction. `rows` is not empty.
   Result<void> add(std::string_view inst, std::string_view bar, const market::CandleTexts& rows,
                    std::int64_t from, bool exhausted);
-  // The stored rows of the span within `days` days of its newest as a series, parsed and
-  // checked as market::windowSeries does, read without holding their texts.
-  Result<market::CandleResult> windowSeries(std::string_view inst, std::string_view bar, int days);
+  // Rows of one series on their way in, kept aside (in a temporary file of this process) until
+  // commitStaged writes them, so that a long series never sits in memory whole.
+  Result<void> stage(const market::CandleTexts& rows);
+  Result<void> clearStaged();
+  // Adds the staged rows as add() adds `rows`, in one transaction, and clears them; at least one
+  // row is staged.
+  Result<void> commitStaged(std::string_view inst, std::string_view bar, std::int64_t from,
+                            bool exhausted);
+  // Forgets every series (for a temporary store that holds one series at a time).
+  Result<void> clear();
+
+  // The stored rows of the span within `days` days of its newest, oldest first, parsed as
+  // market::windowSeries parses them (a text that does not parse drops its row), read a piece
+  // at a time. No candles at all for a series the store lacks. The reader must not outlive the
+  // store.
+  Result<std::unique_ptr<market::CandleReader>> windowReader(std::string_view inst,
+                                                             std::string_view bar, int days);
   // Every instrument with at least one stored series, in byte order.
   Result<std::vector<std::string>> instruments();
 
  private:
   CandleStore(sqlite3* db, std::string path);
   Error failure(std::string_view what) const;
+  // Sets the series' span from `from` to its newest row (inside a transaction).
+  bool writeSpan(std::string_view inst, std::string_view bar, std::int64_t from, bool exhausted);
 
   sqlite3* db_ = nullptr;
   std::string path_;
+  bool staging_ = false;  // the staging table is attached
 };
 
 }  // namespace fennick::store

@@ -1,14 +1,18 @@
-// The sweep loop: for every symbol and interval one download, then either one error row or the
-// 24 combinations of the series (sharing their indicators, entries and trades), each written at
-// once with its trade lines and counted.
+// The sweep loop: for every symbol and interval one series, read a piece at a time and simulated
+// as it comes, then either one error row or the 24 combinations of the series (run in lockstep,
+// sharing their indicators, entries and trades), each written with its trade lines and counted.
 #include "sweep/sweep.hpp"
 
 #include <chrono>
+#include <optional>
+#include <utility>
+#include <vector>
 
 #include "base/rounding.hpp"
 #include "format/grid.hpp"
 #include "format/vocabulary.hpp"
 #include "sim/series_runs.hpp"
+#include "sweep/trade_spool.hpp"
 
 namespace fennick {
 namespace {
@@ -37,20 +41,22 @@ class RowSink {
     if (out_.rows.write(row_)) ++written_;
   }
 
-  // One combination's row, followed by its trades (their identity taken from the row).
-  void writeCombination(std::string_view strategy, double th, std::int64_t candles,
-                        sim::SimResult& res) {
+  // One combination's row.
+  void writeRow(std::string_view strategy, double th, std::int64_t candles, const Metrics& m) {
     row_.Strategy = strategy;
     row_.Threshold = th;
     row_.Candles = candles;
-    row_.Metrics = res.metrics;
+    row_.Metrics = m;
     if (out_.rows.write(row_)) ++written_;
-    if (!out_.trades) return;
-    for (Trade& t : res.trades) {
-      static_cast<Identity&>(t) = row_;
-      (void)out_.trades->write(t);
-    }
   }
+
+  // One trade line of the combination whose row was written last.
+  void writeTrade(Trade& t) {
+    static_cast<Identity&>(t) = row_;
+    (void)out_.trades->write(t);
+  }
+
+  bool wantsTrades() const { return out_.trades != nullptr; }
 
  private:
   const SweepInputs& in_;
@@ -88,7 +94,7 @@ void runSweep(Env& env, const SweepInputs& in, SweepOutputs out, Summary& sum,
     const std::string& symbol = in.symbols[s];
     for (const IntervalBar& iv : kIntervals) {
       observer.downloadStarting(s, symbol, iv);
-      market::CandleResult got = source->series(env, symbol, iv);
+      SeriesRead got = source->series(env, symbol, iv);
       if ((in.stop != nullptr && in.stop->has_value()) || source->fault()) {
         observer.sweepFinished();
         return;
@@ -100,13 +106,62 @@ void runSweep(Env& env, const SweepInputs& in, SweepOutputs out, Summary& sum,
         observer.downloadDone(&*got.error, sink.written());
         continue;
       }
-      const auto candles = static_cast<std::int64_t>(got.candles.size());
-      sim::SeriesRuns runs(got.candles);
+      // The series is read a piece at a time and simulated as it comes; the runs' trades wait
+      // in the spool until their rows are written.
+      sim::SeriesRuns runs;
+      TradeSpool spool(sink.wantsTrades() ? runs.size() : 0);
+      auto takeTrades = [&]() -> Result<void> {
+        for (std::size_t r = 0; r < runs.size(); ++r) {
+          std::vector<Trade> closed = runs.takeTrades(r);
+          if (!sink.wantsTrades() || closed.empty()) continue;
+          if (auto kept = spool.add(r, std::move(closed)); !kept) return kept;
+        }
+        return {};
+      };
+      std::optional<Error> broken;
+      for (;;) {
+        auto piece = got.candles->next();
+        if (!piece) {
+          broken = std::move(piece.error());
+          break;
+        }
+        if (piece->empty()) break;
+        runs.add(*piece);
+        if (auto kept = takeTrades(); !kept) {
+          broken = std::move(kept.error());
+          break;
+        }
+      }
+      got.candles.reset();
+      if (!broken) {
+        runs.finish();
+        if (auto kept = takeTrades(); !kept) broken = std::move(kept.error());
+      }
+      if (broken) {
+        source->halt(std::move(*broken));
+        observer.sweepFinished();
+        return;
+      }
+      if (runs.candles() < kMinCandles) {
+        const Error tooFew = market::tooFewCandles(runs.candles());
+        sum.Failed += 1;
+        sink.writeError(tooFew);
+        observer.downloadDone(&tooFew, sink.written());
+        continue;
+      }
+      const auto candles = static_cast<std::int64_t>(runs.candles());
       for (const StrategyRow& strategy : kStrategies) {
-        for (double th : kThresholds) {
-          sim::SimResult res = runs.run(strategy.id, th);
-          sink.writeCombination(strategy.name, th, candles, res);
-          count(sum, res.metrics);
+        for (std::size_t k = 0; k < kThresholds.size(); ++k) {
+          const std::size_t r = runs.runIndex(strategy.id, k);
+          const Metrics m = runs.metrics(r);
+          sink.writeRow(strategy.name, kThresholds[k], candles, m);
+          count(sum, m);
+          if (!sink.wantsTrades()) continue;
+          if (auto drained = spool.drain(r, [&](Trade& t) { sink.writeTrade(t); }); !drained) {
+            source->halt(std::move(drained.error()));
+            observer.sweepFinished();
+            return;
+          }
         }
       }
       observer.downloadDone(nullptr, sink.written());

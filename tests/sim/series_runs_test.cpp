@@ -1,6 +1,7 @@
 // The shared simulations of a series give, bit for bit, what simulate gives for every strategy
 // and threshold, whatever order the runs are asked for in, on series where trades overlap,
-// follow each other at once, or stay open to the end.
+// follow each other at once, or stay open to the end; and the same when the series comes in
+// pieces of any size and the trades are taken as they close.
 #include "sim/series_runs.hpp"
 
 #include <gtest/gtest.h>
@@ -38,12 +39,17 @@ struct Combo {
   double th;
 };
 
+// The grid's thresholds and some beyond it.
+std::vector<double> thresholds() {
+  std::vector<double> all(kThresholds.begin(), kThresholds.end());
+  all.insert(all.end(), {-1.0, 0.0, 0.35, 0.45, 1.0});
+  return all;
+}
+
 std::vector<Combo> combos() {
-  std::vector<double> thresholds(kThresholds.begin(), kThresholds.end());
-  thresholds.insert(thresholds.end(), {-1.0, 0.0, 0.35, 0.45, 1.0});
   std::vector<Combo> all;
   for (const StrategyRow& row : kStrategies) {
-    for (double th : thresholds) all.push_back({row.id, th});
+    for (double th : thresholds()) all.push_back({row.id, th});
   }
   return all;
 }
@@ -53,7 +59,7 @@ TEST(SeriesRuns, GiveWhatSimulateGivesBitForBit) {
   std::map<Strategy, std::size_t> trades;
   for (const SimSeries& s : seededSeries()) {
     SCOPED_TRACE(s.name);
-    SeriesRuns runs(s.candles);
+    SeriesRuns runs(s.candles, thresholds());
     for (const Combo& c : all) {
       const SimResult want = simulate(s.candles, c.strategy, c.th);
       ASSERT_TRUE(sameResult(runs.run(c.strategy, c.th), want))
@@ -72,7 +78,7 @@ TEST(SeriesRuns, TheOrderOfTheRunsDoesNotMatter) {
   std::reverse(all.begin(), all.end());
   for (const SimSeries& s : seededSeries()) {
     SCOPED_TRACE(s.name);
-    SeriesRuns runs(s.candles);
+    SeriesRuns runs(s.candles, thresholds());
     for (int pass = 0; pass < 2; ++pass) {
       for (const Combo& c : all) {
         ASSERT_TRUE(sameResult(runs.run(c.strategy, c.th), simulate(s.candles, c.strategy, c.th)))
@@ -95,6 +101,45 @@ TEST(SeriesRuns, AgreeOnALongSeries) {
     }
   }
   EXPECT_GT(trades, 50u);
+}
+
+// Pieces of any size, trades taken after every piece: the same runs. Below kMinCandles
+// candles nothing trades, however the candles came.
+TEST(SeriesRuns, ASeriesInPiecesGivesTheSameRuns) {
+  const std::vector<Candle> c = fennick::testing::walkCandles("PIECE-USDT-SWAP", "5m", 3000);
+  const std::vector<double> ths = thresholds();
+  struct Case {
+    std::size_t candles;
+    std::size_t piece;
+  };
+  const std::vector<Case> cases = {{3000, 1},    {3000, 7},    {3000, 79}, {3000, 80},
+                                   {3000, 1000}, {3000, 3000}, {81, 1},    {80, 3},
+                                   {79, 1},      {79, 79},     {0, 1}};
+  for (const Case& cs : cases) {
+    SCOPED_TRACE(::testing::Message() << cs.candles << " candles in pieces of " << cs.piece);
+    const std::span<const Candle> series(c.data(), cs.candles);
+    SeriesRuns runs(ths);
+    std::vector<std::vector<Trade>> taken(runs.size());
+    auto take = [&] {
+      for (std::size_t r = 0; r < runs.size(); ++r) {
+        for (Trade& t : runs.takeTrades(r)) taken[r].push_back(std::move(t));
+      }
+    };
+    for (std::size_t from = 0; from < series.size(); from += cs.piece) {
+      runs.add(series.subspan(from, std::min(cs.piece, series.size() - from)));
+      take();
+    }
+    runs.finish();
+    take();
+    EXPECT_EQ(runs.candles(), cs.candles);
+    for (const StrategyRow& row : kStrategies) {
+      for (std::size_t k = 0; k < ths.size(); ++k) {
+        const std::size_t r = runs.runIndex(row.id, k);
+        const SimResult got{runs.metrics(r), taken[r]};
+        ASSERT_TRUE(sameResult(got, simulate(series, row.id, ths[k]))) << row.name << " " << ths[k];
+      }
+    }
+  }
 }
 
 }  // namespace

@@ -39,11 +39,27 @@ std::vector<Candle> candlesOf(const std::vector<MarketRow>& rows) {
   return out;
 }
 
+// One series of `source` read whole, as the sweep reads it: its error, or its candles (with
+// "candles too few: N" below 80).
+market::CandleResult readWhole(SeriesSource& source, Env& env, std::string_view inst,
+                               const IntervalBar& iv) {
+  SeriesRead got = source.series(env, inst, iv);
+  if (got.error) return {{}, got.error};
+  std::vector<Candle> all;
+  for (;;) {
+    auto piece = got.candles->next();
+    if (!piece) return {{}, piece.error()};
+    if (piece->empty()) break;
+    all.insert(all.end(), piece->begin(), piece->end());
+  }
+  return market::finishSeries(std::move(all));
+}
+
 class HistorySourceTest : public ::testing::Test {
  protected:
   market::CandleResult series(int days, const IntervalBar& iv, std::string inst = "BTC-USDT-SWAP") {
     auto source = historyCandles(ex_.base(), days, nullptr);
-    return source->series(env_, inst, iv);
+    return readWhole(*source, env_, inst, iv);
   }
   int historyRequests() const { return ex_.requestCount(testing::kHistoryPathOnly); }
 
@@ -159,7 +175,7 @@ TEST_F(HistorySourceTest, OverlappingEmptyAndStuckPagesEndThePaging) {
     scriptHistory(ex, rows, c.pages);
     testing::TestEnv env;  // its connection goes before the exchange does
     auto source = historyCandles(ex.base(), 30, nullptr);
-    const market::CandleResult got = source->series(env, "BTC-USDT-SWAP", k1h);
+    const market::CandleResult got = readWhole(*source, env, "BTC-USDT-SWAP", k1h);
     ASSERT_FALSE(got.error) << got.error->message;
     EXPECT_EQ(got.candles.size(), c.candles);
     for (std::size_t i = 1; i < got.candles.size(); ++i) {
