@@ -8,6 +8,7 @@
 #include <sstream>
 
 #include "base/rounding.hpp"
+#include "format/grid.hpp"
 #include "report/model/report_model.hpp"
 #include "report/read/input_pass.hpp"
 #include "support/candle_body.hpp"
@@ -140,7 +141,8 @@ TEST(SweepReconcile, RunTotalsAreBitForBitTheSummary) {
   for (const auto* list : {&m.ranked, &m.tooFew, &m.noTrades}) {
     for (const ResultLine& r : *list) combos += r.lastThreshold - comboAt(r.combo).threshold + 1;
   }
-  EXPECT_EQ(combos, 144) << "6 intervals x 8 thresholds x 3 strategies";
+  // Every interval but the failed 5m.
+  EXPECT_EQ(combos, kComboCount / kIntervalCount * (kIntervalCount - 1));
 }
 
 }  // namespace

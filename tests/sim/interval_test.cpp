@@ -33,7 +33,7 @@ TEST(DetectInterval, SpacingTable) {
       {60000, "1m"},    {180000, "3m"},  {300000, "5m"},  {900000, "15m"},
       {1800000, "30m"}, {3600000, "1h"}, {7200000, "2h"}, {120000, ""},
       {0, ""},          {-60000, ""},    {59999, ""},     {60001, ""},
-      {240000, ""},     {14400000, ""},  {86400000, ""},  {1, ""},
+      {240000, ""},     {420000, ""},    {86400000, ""},  {1, ""},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(::testing::Message() << "spacing " << c.spacing);
@@ -82,7 +82,7 @@ TEST(AllowStrategy1Refined, EveryLabelAtEverySweepThreshold) {
       {"2h", {true, true, true, true, true, true, true, false}},
       {"", {false, false, false, false, false, false, false, false}},
       {"1H", {false, false, false, false, false, false, false, false}},
-      {"4h", {false, false, false, false, false, false, false, false}},
+      {"7m", {false, false, false, false, false, false, false, false}},
   };
   for (const Case& c : cases) {
     ASSERT_EQ(c.runs.size(), kThresholds.size());

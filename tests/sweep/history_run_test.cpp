@@ -124,7 +124,7 @@ TEST_F(HistoryRunTest, AStoreIsToppedUpWithWhatItLacksAndGivesTheSameRows) {
   const RunOutput again = run({"-history", "5", "-store", store()});
   ASSERT_EQ(again.status, 0) << again.err;
   EXPECT_TRUE(again.rows == plain.rows) << firstDifference(again.rows, plain.rows);
-  EXPECT_EQ(again.candleRequests, 14);
+  EXPECT_EQ(again.candleRequests, 2 * kIntervalCount);
   EXPECT_EQ(again.historyRequests, 0);
 
   // 350 new bars: the newest 300, and one page back to the store's newest candle where the
@@ -134,7 +134,7 @@ TEST_F(HistoryRunTest, AStoreIsToppedUpWithWhatItLacksAndGivesTheSameRows) {
   const RunOutput topUp = run({"-history", "5", "-store", store()});
   ASSERT_EQ(topUp.status, 0) << topUp.err;
   EXPECT_TRUE(topUp.rows == grown.rows) << firstDifference(topUp.rows, grown.rows);
-  EXPECT_EQ(topUp.candleRequests, 14);
+  EXPECT_EQ(topUp.candleRequests, 2 * kIntervalCount);
   EXPECT_EQ(topUp.historyRequests, 8);
 
   // A longer window pages back from the store's oldest candle only, until the exchange has
@@ -181,7 +181,7 @@ TEST_F(HistoryRunTest, AMonthAndADayAfterItAskForThePagesTheReadmeCounts) {
     serveDays(kNewest);
     const RunOutput month = run({"-history", "30", "-store", store()});
     ASSERT_EQ(month.status, 0) << month.err;
-    EXPECT_EQ(month.candleRequests, 14);
+    EXPECT_EQ(month.candleRequests, 2 * kIntervalCount);
     EXPECT_EQ(month.historyRequests, 2 * c.monthPages);
     EXPECT_NE(
         month.rows.find(
@@ -191,7 +191,7 @@ TEST_F(HistoryRunTest, AMonthAndADayAfterItAskForThePagesTheReadmeCounts) {
     serveDays(kNewest + market::kDayMs);
     const RunOutput day = run({"-history", "30", "-store", store()});
     ASSERT_EQ(day.status, 0) << day.err;
-    EXPECT_EQ(day.candleRequests, 14);
+    EXPECT_EQ(day.candleRequests, 2 * kIntervalCount);
     EXPECT_EQ(day.historyRequests, 2 * c.dayPages);
   }
 }

@@ -3,8 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <fmt/format.h>
 #include <unistd.h>
 
+#include "format/grid.hpp"
 #include "support/test_env.hpp"
 #include "sweep/progress_line.hpp"
 
@@ -45,10 +47,12 @@ TEST(ProgressLine, ShowsProgressAndEstimatesTheTimeLeft) {
   now += 2s;
   const Error failed{"okx code=1 msg=x"};
   line.downloadDone(&failed, 25);
-  // 2 of 14 downloads in 4 s: 12 more at 2 s each.
-  EXPECT_EQ(
-      line.text(),
-      "fennick: 0/2 symbols BTC-USDT-SWAP 3m | failed 1 | rows 25 | 0:04 elapsed, ~0:24 left");
+  // 2 of 2 x kIntervalCount downloads in 4 s: the rest at 2 s each.
+  const int left = (2 * kIntervalCount - 2) * 2;
+  EXPECT_EQ(line.text(),
+            fmt::format("fennick: 0/2 symbols BTC-USDT-SWAP 3m | failed 1 | rows 25 | 0:04 "
+                        "elapsed, ~{}:{:02} left",
+                        left / 60, left % 60));
   line.symbolDone(1);
   EXPECT_EQ(line.text().rfind("fennick: 1/2 symbols", 0), 0u);
 }

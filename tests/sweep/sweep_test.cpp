@@ -173,8 +173,8 @@ TEST_F(SweepTest, FullRunWritesEveryCombinationInOrderWithItsTrades) {
   EXPECT_EQ(summary["output"], (dir_ / "rows.jsonl").string());
 
   // One 80 ms pause after every successful download, the last one included; nothing else.
-  EXPECT_EQ(r.pauses, std::vector<std::int64_t>(21, 80));
-  EXPECT_EQ(ex_.candleRequests(), 21);
+  EXPECT_EQ(r.pauses, std::vector<std::int64_t>(3 * kIntervalCount, 80));
+  EXPECT_EQ(ex_.candleRequests(), 3 * kIntervalCount);
   EXPECT_EQ(ex_.instrumentRequests(), 1);
   // The candle downloads share one connection; the instrument list has its own.
   EXPECT_EQ(ex_.connectionCount(), 2);
@@ -234,7 +234,7 @@ TEST_F(SweepTest, EveryDownloadFailingGivesAnErrorRowPerIntervalAndNoSweepPause)
   for (std::int64_t p : r.pauses) EXPECT_NE(p, 80);
   const json summary = json::parse(r.out);
   EXPECT_EQ(summary["combos"], 0);
-  EXPECT_EQ(summary["failed"], 14);
+  EXPECT_EQ(summary["failed"], 2 * kIntervalCount);
   EXPECT_EQ(summary["symbols"], 2);
 }
 

@@ -16,14 +16,14 @@ struct ColumnFit {
 };
 
 // `count` columns after a lead of `lead` characters: one block at the widest width from `widest`
-// down to `narrowest` that keeps a line within kTextWidth, else blocks of as many `widest`
-// columns as fit (at least one).
+// down to `narrowest` that keeps a line narrower than kTextWidth, as every line of the report
+// is, else blocks of as many `widest` columns as fit (at least one).
 constexpr ColumnFit fitColumns(std::size_t count, std::size_t lead, std::size_t widest,
                                std::size_t narrowest) {
   for (std::size_t w = widest; w >= narrowest && w > 0; --w) {
-    if (lead + count * (w + 1) <= kTextWidth) return {count, w};
+    if (lead + count * (w + 1) < kTextWidth) return {count, w};
   }
-  const std::size_t room = kTextWidth > lead ? kTextWidth - lead : 0;
+  const std::size_t room = kTextWidth > lead + 1 ? kTextWidth - 1 - lead : 0;
   return {std::max<std::size_t>(1, room / (widest + 1)), widest};
 }
 

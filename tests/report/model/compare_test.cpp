@@ -33,9 +33,11 @@ TEST(Compare, FollowsOldsTopResultsIntoNew) {
   // OLD ranks 10, 5, -3; NEW ranks 20, 8, 4, -2. Of OLD's top two only the second stays above 0.
   const std::string expected[] = {
       "Results ranked by total realized ROI, with at least 1 trade; ROI is total realized ROI.\n",
+      // Two days apart; a bar size added to the grid adds its figure to the line, and the
+      // warning names the bar that shares the most.
       "Windows (bars of NEW's window that OLD's covers too, from the runs' start times and 300 "
-      "candles):\n  1m 0/300 3m 0/300 5m 12/300 15m 204/300 30m 252/300 1h 276/300 2h 288/300\n",
-      "Warning: the two runs' windows overlap (at 2h they share 288 of 300 bars). NEW's figures\n",
+      "candles):\n  1m 0/300 3m 0/300 5m 12/300 15m 204/300 30m 252/300 1h 276/300 2h 288/300",
+      "Warning: the two runs' windows overlap (at ",
       "Persistence: of OLD's top 2 results, 2 were positive; of these, 1 is still positive in NEW "
       "(50.0%)\n             2 of the 2 are ranked in NEW\n",
       "  1 strategy1_baseline 1h  0.05           10.00        1      -2.00        4      -3\n",
@@ -70,7 +72,7 @@ TEST(Compare, FollowsOldsGainsThresholdByThreshold) {
       {"--compare", "--min-trades", "1", "--top", "1", "--rank", "gross", older, "--", newer});
   ASSERT_EQ(r.exitCode, 0) << r.err;
   const std::string expected[] = {
-      "  1m 0/300 3m 0/300 5m 0/300 15m 0/300 30m 0/300 1h 0/300 2h 0/300\n",
+      "  1m 0/300 3m 0/300 5m 0/300 15m 0/300 30m 0/300 1h 0/300 2h 0/300",
       "Persistence: none of OLD's top 2 results was positive; none to follow\n"
       "             2 of the 2 are ranked in NEW\n",
       // OLD's one result 0.05-0.1 splits where NEW tells its thresholds apart; NEW's best, at 0.1,

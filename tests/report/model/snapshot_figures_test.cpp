@@ -3,9 +3,11 @@
 // answers themselves (first open and last close, by hand).
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <optional>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -17,6 +19,20 @@ namespace {
 
 const std::string kData = std::string(FENNICK_SOURCE_DIR) + "/data/snapshot-2022";
 const std::string kGolden = std::string(FENNICK_SOURCE_DIR) + "/tests/data/golden/snapshot-2022";
+
+// The words of the line of `out` that starts at `at`: the cells of a table row, whatever the
+// width the table gives its columns.
+std::vector<std::string> cellsAt(const std::string& out, std::size_t at) {
+  std::istringstream line(out.substr(at, out.find('\n', at) - at));
+  std::vector<std::string> cells;
+  for (std::string cell; line >> cell;) cells.push_back(cell);
+  return cells;
+}
+
+// Whether `cells` begins with `first`: a table row's cells for the grid's bar sizes so far.
+bool beginsWith(const std::vector<std::string>& cells, const std::vector<std::string>& first) {
+  return cells.size() >= first.size() && std::equal(first.begin(), first.end(), cells.begin());
+}
 
 TEST(SnapshotFigures, WindowFromTheCandlesAndTheMarketsMove) {
   const ReportOutcome r = testing::report(
@@ -41,9 +57,9 @@ TEST(SnapshotFigures, WindowFromTheCandlesAndTheMarketsMove) {
   const auto market = r.out.find("The market's own move");
   const auto btc = r.out.find("BTC-USDT-SWAP", market);
   ASSERT_NE(btc, std::string::npos);
-  EXPECT_EQ(r.out.substr(btc, r.out.find('\n', btc) - btc),
-            "BTC-USDT-SWAP            0.49       1.41       4.42      70.27      58.69      77.60"
-            "    -100.00");
+  EXPECT_TRUE(beginsWith(cellsAt(r.out, btc), {"BTC-USDT-SWAP", "0.49", "1.41", "4.42", "70.27",
+                                               "58.69", "77.60", "-100.00"}))
+      << r.out;
 
   // A short strategy's table sells and holds: ETH-USDT-SWAP at 1h opened at 2393.35 and
   // closed at 3002.04, -101.38; its high of 3060 is -108.93, liquidated first: -100. At 2h it
@@ -54,9 +70,10 @@ TEST(SnapshotFigures, WindowFromTheCandlesAndTheMarketsMove) {
   ASSERT_NE(sold, std::string::npos) << s.out;
   const auto eth = s.out.find("ETH-USDT-SWAP", sold);
   ASSERT_NE(eth, std::string::npos);
-  EXPECT_NE(s.out.substr(eth, s.out.find('\n', eth) - eth).find("    -100.00      63.01"),
-            std::string::npos)
-      << s.out;
+  const std::vector<std::string> ethCells = cellsAt(s.out, eth);
+  ASSERT_GE(ethCells.size(), 8u) << s.out;
+  EXPECT_EQ(ethCells[6], "-100.00") << s.out;
+  EXPECT_EQ(ethCells[7], "63.01") << s.out;
 }
 
 // Rows and trades the snapshot cannot have given are named in a warning: a symbol it has no

@@ -142,7 +142,7 @@ TEST(HtmlPage, TheSymbolHeatmapShowsTheBestHundredSymbols) {
   const auto at = page.find("<svg class=\"symbol-heatmap\"");
   ASSERT_NE(at, std::string::npos);
   const std::string map = page.substr(at, page.find("</svg>", at) - at);
-  EXPECT_EQ(count(map, "<rect class=\"cell"), 100u * 7u);
+  EXPECT_EQ(count(map, "<rect class=\"cell"), 100u * kIntervals.size());
   EXPECT_NE(map.find(">S149-USDT-SWAP<"), std::string::npos);  // the best
   EXPECT_NE(map.find(">S050-USDT-SWAP<"), std::string::npos);  // the hundredth
   EXPECT_EQ(map.find(">S049-USDT-SWAP<"), std::string::npos);

@@ -33,6 +33,18 @@ bool hasLine(const std::string& text, const std::string& line) {
   return false;
 }
 
+// Whether a line of `text` begins with the words `cells`: a row of a table with one column per
+// bar size, whatever widths the grid's size gives the columns and whatever columns follow.
+bool hasCells(const std::string& text, const std::vector<std::string>& cells) {
+  for (const std::string& l : linesOf(text)) {
+    std::istringstream words(l);
+    std::size_t i = 0;
+    for (std::string w; i < cells.size() && words >> w && w == cells[i];) ++i;
+    if (i == cells.size()) return true;
+  }
+  return false;
+}
+
 // The hand-made trades, each moved to a day of its own: then the interval clustered by exit day
 // is Student's t interval of the trades.
 std::string tradesOnDaysOfTheirOwn() {
@@ -179,9 +191,11 @@ TEST_F(TextReport, TopLimitsEveryTable) {
 }
 
 TEST_F(TextReport, DefaultTopIsTwenty) {
+  // 24 results at 1m, 3m and 5m, ROI 10 x threshold place + bar place: 72, 71, 70, 62, ... so
+  // the twentieth is 3m at the second threshold, 11.
   std::vector<Row> rows;
   for (int t = 0; t < kThresholdCount; ++t) {
-    for (int i = 0; i < kIntervalCount; ++i) {
+    for (int i = 0; i < 3; ++i) {
       rows.push_back(testing::comboRow("X-USDT-SWAP", intervalLabel(i), testing::kS1r,
                                        thresholdValue(t), 1, 1, t * 10 + i));
     }
@@ -190,10 +204,10 @@ TEST_F(TextReport, DefaultTopIsTwenty) {
       testing::report({"--min-trades", "1", dir_.write("many.jsonl", testing::lines(rows))});
   EXPECT_TRUE(hasLine(r.out, fmt::format("Leaderboard: top 20 of {} results with at least 1 trade, "
                                          "by total realized ROI",
-                                         kIntervalCount * kThresholdCount)));
+                                         3 * kThresholdCount)));
   EXPECT_TRUE(hasLine(r.out,
-                      " 20 strategy1_refined  3m  0.3          1      1 100.0%      51.00      "
-                      "50.50 100.0%     0.00"))
+                      " 20 strategy1_refined  3m  0.1          1      1 100.0%      11.00      "
+                      "10.50 100.0%     0.00"))
       << r.out;
   EXPECT_EQ(r.out.find(" 21 strategy1_refined"), std::string::npos);
 }
@@ -269,31 +283,33 @@ TEST_F(TextReport, PerSymbolTableOfTheBestOrANamedCombination) {
       "Per symbol: strategy1_baseline 0.05 at every interval (the best result; [1m] orders the "
       "symbols)",
       "  net ROI / trades of each symbol's row",
-      "  symbol                   [1m]         3m         5m        15m        30m         1h"
-      "         2h",
-      // BTC: 10.5 - 4 x 0.5; SOL never traded; ETH: -4.25 - 2 x 0.5.
-      "  BTC-USDT-SWAP          8.50/4          -          -          -          -          -"
-      "          -",
-      "  SOL-USDT-SWAP          0.00/0          -          -          -          -          -"
-      "          -",
-      "  ETH-USDT-SWAP         -5.25/2          -          -          -          -          -"
-      "          -",
       // The best symbol makes more than the whole: no share above 100 %, but what the rest lose.
       "  BTC-USDT-SWAP alone makes 8.50, more than the total 3.25: the other symbols lose 5.25.",
   };
   for (const std::string& line : expected)
     EXPECT_TRUE(hasLine(best.out, line)) << line << "\n" << best.out;
+  // The table's cells; its column widths follow from the number of bar sizes.
+  const std::vector<std::vector<std::string>> table = {
+      {"symbol", "[1m]", "3m", "5m", "15m", "30m", "1h", "2h"},
+      // BTC: 10.5 - 4 x 0.5; SOL never traded; ETH: -4.25 - 2 x 0.5.
+      {"BTC-USDT-SWAP", "8.50/4", "-", "-", "-", "-", "-", "-"},
+      {"SOL-USDT-SWAP", "0.00/0", "-", "-", "-", "-", "-", "-"},
+      {"ETH-USDT-SWAP", "-5.25/2", "-", "-", "-", "-", "-", "-"},
+  };
+  for (const auto& cells : table)
+    EXPECT_TRUE(hasCells(best.out, cells)) << cells[0] << "\n" << best.out;
 
   const ReportOutcome named = run({"--combo", "strategy1_refined/2h/0.1", "--rank", "gross"});
   const std::string namedLines[] = {
       "Per symbol: strategy1_refined 0.1 at every interval (named with --combo; [2h] orders the "
       "symbols)",
       "  realized ROI / trades of each symbol's row",
-      "  ETH-USDT-SWAP               -          -          -          -          -          -"
-      "     1.50/1",
-      "  BTC-USDT-SWAP               -          -          -          -          -          -"
-      "    -1.50/3",
   };
+  for (const auto& cells : std::vector<std::vector<std::string>>{
+           {"ETH-USDT-SWAP", "-", "-", "-", "-", "-", "-", "1.50/1"},
+           {"BTC-USDT-SWAP", "-", "-", "-", "-", "-", "-", "-1.50/3"}}) {
+    EXPECT_TRUE(hasCells(named.out, cells)) << cells[0] << "\n" << named.out;
+  }
   for (const std::string& line : namedLines)
     EXPECT_TRUE(hasLine(named.out, line)) << line << "\n" << named.out;
   EXPECT_EQ(named.out.find("alone makes"), std::string::npos) << "no share of a total of 0";
@@ -452,7 +468,7 @@ TEST(ColumnFit, TablesOfAnyGridKeepTheirWidth) {
   };
   const Case cases[] = {
       {7, 20, {7, 10}},  // today's bar sizes: one block, 97 columns
-      {8, 20, {8, 9}},   // one more: narrower cells, 100 columns
+      {8, 20, {8, 8}},   // one more: narrower cells, 92 columns (at 9 they would make 100)
       {9, 20, {7, 10}},  // too many to narrow: blocks of seven
       {14, 20, {7, 10}}, {1, 20, {1, 10}}, {3, 95, {1, 10}},
   };
@@ -463,7 +479,7 @@ TEST(ColumnFit, TablesOfAnyGridKeepTheirWidth) {
   }
   for (std::size_t n = 1; n <= 40; ++n) {
     const ColumnFit f = fitColumns(n, 20, 10, 8);
-    EXPECT_LE(20 + f.perBlock * (f.width + 1), kTextWidth) << n;
+    EXPECT_LT(20 + f.perBlock * (f.width + 1), kTextWidth) << n;
     EXPECT_GE(f.width, 8u) << n;
   }
 }
