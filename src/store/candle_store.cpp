@@ -92,6 +92,20 @@ std::optional<std::int64_t> pragmaInt(sqlite3* db, const char* sql) {
   return st.integer(0);
 }
 
+// Puts the store in WAL mode. The change takes the file for itself and, when another process
+// holds it at that moment, fails at once instead of calling the busy handler; it is tried again
+// for as long as the busy time-out would wait.
+bool setWal(sqlite3* db) {
+  constexpr int kStepMs = 10;
+  for (int waited = 0;; waited += kStepMs) {
+    const int rc = sqlite3_exec(db, "PRAGMA journal_mode=WAL", nullptr, nullptr, nullptr);
+    if (rc == SQLITE_OK) return true;
+    if ((rc & 0xff) != SQLITE_BUSY && (rc & 0xff) != SQLITE_LOCKED) return false;
+    if (waited >= kBusyTimeoutMs) return false;
+    sqlite3_sleep(kStepMs);
+  }
+}
+
 // What the first bytes of an existing, non-empty file say: empty when it may be ours.
 std::optional<std::string> headerProblem(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
@@ -153,14 +167,19 @@ Result<CandleStore> CandleStore::open(const std::string& path, bool mustExist) {
   auto foreign = [&](std::string_view why) {
     return fail(fmt::format("store {}: not a fennick candle store ({}); left as it is", path, why));
   };
+  // The three figures are read in one transaction: read one by one, they could straddle the
+  // commit of another process making the store, and show its id from before and its version
+  // from after.
+  if (!exec(raw, "BEGIN")) return std::unexpected(store.failure("begin"));
   const auto appId = pragmaInt(raw, "PRAGMA application_id");
   const auto version = pragmaInt(raw, "PRAGMA user_version");
   const auto tables = pragmaInt(raw, "SELECT count(*) FROM sqlite_master");
   if (!appId || !version || !tables) return foreign(sqlite3_errmsg(raw));
+  if (!exec(raw, "COMMIT")) return std::unexpected(store.failure("end the first read"));
   if (*appId == 0 && *version == 0 && *tables == 0) {
     // A new file: made a store in one transaction, which a second process starting at the same
     // moment waits for and then finds done.
-    if (!exec(raw, "PRAGMA journal_mode=WAL")) return std::unexpected(store.failure("set WAL"));
+    if (!setWal(raw)) return std::unexpected(store.failure("set WAL"));
     if (!exec(raw, "BEGIN IMMEDIATE")) return std::unexpected(store.failure("begin"));
     const auto again = pragmaInt(raw, "SELECT count(*) FROM sqlite_master");
     if (again && *again == 0) {
@@ -178,7 +197,7 @@ Result<CandleStore> CandleStore::open(const std::string& path, bool mustExist) {
   if (*appId != kApplicationId || *version != kStoreVersion) {
     return foreign(fmt::format("application id {}, version {}", *appId, *version));
   }
-  if (!exec(raw, "PRAGMA journal_mode=WAL")) return std::unexpected(store.failure("set WAL"));
+  if (!setWal(raw)) return std::unexpected(store.failure("set WAL"));
   return store;
 }
 
