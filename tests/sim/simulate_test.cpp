@@ -376,7 +376,7 @@ TEST(Simulate, InvariantsOverGeneratedSeries) {
             ASSERT_TRUE(isZeroResult(res));
             continue;
           }
-          const double stop = refinedRun ? refinedStop(sp.label) : 10;
+          const double stop = refinedRun ? refinedStop(sp.label) : row.risk.stop;
           const std::int64_t maxHold = refinedRun ? deriveMaxHoldBars(c, sp.label) : 0;
           std::int64_t wins = 0;
           double sum = 0;
@@ -404,7 +404,12 @@ TEST(Simulate, InvariantsOverGeneratedSeries) {
               }
             } else if (t.ExitReason == "tp_full") {
               EXPECT_EQ(t.TPHits, 3);
-              EXPECT_EQ(t.RealizedROI, 14.95);
+              // 10 x 0.34 + 15 x 0.33 + 20 x 0.33 at the standard levels.
+              if (row.risk.tp == kStandardRisk.tp && row.risk.cum == kStandardRisk.cum) {
+                EXPECT_EQ(t.RealizedROI, 14.95);
+              } else {
+                EXPECT_GT(t.RealizedROI, 0.0);
+              }
             } else if (t.ExitReason == "end_of_window") {
               EXPECT_EQ(t.ExitIndex, static_cast<std::int64_t>(c.size()) - 1);
             } else if (t.ExitReason == "time_stop") {

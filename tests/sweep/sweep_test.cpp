@@ -199,15 +199,16 @@ TEST_F(SweepTest, OneFailedIntervalBecomesOneErrorRowAndLeavesTheOthersAlone) {
   SweepRun r = run({});
   ASSERT_EQ(r.status, 0) << r.err;
   ASSERT_EQ(r.rows.size(), 2u * (kGood * kRowsPerInterval + 1));
+  // The error row's members (its bytes are the writer's, held in tests/format).
   const json err = json::parse(r.rows[kGood * kRowsPerInterval]);
-  EXPECT_EQ(r.rows[kGood * kRowsPerInterval],
-            fmt::format(R"({{"run_at":"{}","host":{},"provider":"okx_public","inst_id":"{}",)"
-                        R"("interval":"{}","strategy":"","threshold":0,"candles":0,"metrics":)"
-                        R"({{"trades":0,"wins":0,"losses":0,"win_rate":0,"realized_roi_pct":0,)"
-                        R"("max_drawdown_pct":0}},"error":"okx code=51001 msg=Instrument ID )"
-                        R"(doesn't exist"}})",
-                        err["run_at"].get<std::string>(), err["host"].dump(),
-                        liveSymbolsSorted()[0], last.label));
+  EXPECT_EQ(err["inst_id"], liveSymbolsSorted()[0]);
+  EXPECT_EQ(err["interval"], last.label);
+  EXPECT_EQ(err["strategy"], "");
+  EXPECT_EQ(err["threshold"], 0);
+  EXPECT_EQ(err["candles"], 0);
+  EXPECT_EQ(err["metrics"], json::parse(R"({"trades":0,"wins":0,"losses":0,"win_rate":0,)"
+                                        R"("realized_roi_pct":0,"max_drawdown_pct":0})"));
+  EXPECT_EQ(err["error"], "okx code=51001 msg=Instrument ID doesn't exist");
   const json summary = json::parse(r.out);
   EXPECT_EQ(summary["failed"], 2);
   EXPECT_EQ(summary["combos"], 2 * kGood * kRowsPerInterval);

@@ -4,6 +4,7 @@
 
 #include <fmt/format.h>
 
+#include "report/render/column_fit.hpp"
 #include "report/render/number_text.hpp"
 #include "report/render/text_report.hpp"
 #include "report/render/time_text.hpp"
@@ -15,6 +16,10 @@ namespace {
 // A row of the tables by strategy: a label column and, per strategy, a count and a second figure.
 constexpr auto kLabelCell = "  {:<16}";
 constexpr auto kStrategyCells = " {:>8} {:>10}";
+// Each table is one block of 18 + 20 characters per strategy: four strategies fit the report's
+// width; a fifth needs the tables written in blocks of columns, as the per-symbol table is.
+static_assert(18 + 20 * kStrategies.size() < kTextWidth,
+              "the tables by strategy outgrow the report's width");
 
 void appendStrategyHeader(std::string& out, std::string_view first, std::string_view second) {
   out += fmt::format(kLabelCell, "");

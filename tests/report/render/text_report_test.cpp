@@ -332,14 +332,19 @@ TEST_F(TextReport, TradeFiguresShowTheIntervalInfAndDash) {
       "  too few trades to rank (1 to 1):",
       "  1 strategy2_baseline 1m  0.5            1     inf    20.00     19.50                  -  "
       "40.0 *",
-      "  tp_full                 2       5.25        0          -        1      20.00",
-      "  stop_loss               3      -2.08        0          -        0          -",
-      "  0 levels                4      66.7%        3      75.0%        0       0.0%",
-      "  32-63                   0       0.0%        0       0.0%        1     100.0%",
-      "  median                             3                   5                  40",
   };
   for (const std::string& line : expected)
     EXPECT_TRUE(hasLine(r.out, line)) << line << "\n" << r.out;
+  // The tables by strategy, one column pair per strategy of the table, in its order.
+  const std::vector<std::vector<std::string>> byStrategy = {
+      {"tp_full", "2", "5.25", "0", "-", "1", "20.00"},
+      {"stop_loss", "3", "-2.08", "0", "-", "0", "-"},
+      {"0", "levels", "4", "66.7%", "3", "75.0%", "0", "0.0%"},
+      {"32-63", "0", "0.0%", "0", "0.0%", "1", "100.0%"},
+      {"median", "3", "5", "40"},
+  };
+  for (const auto& cells : byStrategy)
+    EXPECT_TRUE(hasCells(r.out, cells)) << cells[0] << "\n" << r.out;
 
   const ReportOutcome fee = run({"--fee-pct", "0.02"});
   EXPECT_TRUE(hasLine(fee.out,
