@@ -45,6 +45,26 @@ inline std::vector<Trade> handMadeTradeRecords() {
   };
 }
 
+// A steady loser to add to the sweep: strategy1_refined 1h 0.2 on two symbols, every trade a
+// loss. Each row's own drawdown counts only below a positive peak, so it is 0, while the pooled
+// book of its four trades falls by their whole sum: 8 over 2 slices is 4 % of the book (5 % net
+// of 0.5 per trade).
+inline std::vector<Row> steadyLoserRowRecords() {
+  return {
+      comboRow("BTC-USDT-SWAP", "1h", kS1r, 0.2, 2, 0, -3, 0),
+      comboRow("ETH-USDT-SWAP", "1h", kS1r, 0.2, 2, 0, -5, 0),
+  };
+}
+
+inline std::vector<Trade> steadyLoserTradeRecords() {
+  return {
+      trade("1h", kS1r, 0.2, -1, 1, 0, "stop_loss"),
+      trade("1h", kS1r, 0.2, -2, 3, 0, "stop_loss"),
+      trade("1h", kS1r, 0.2, -2.5, 2, 0, "stop_loss", "ETH-USDT-SWAP"),
+      trade("1h", kS1r, 0.2, -2.5, 4, 0, "time_stop", "ETH-USDT-SWAP"),
+  };
+}
+
 inline std::string handMadeRows() {
   return lines(handMadeRowRecords());
 }

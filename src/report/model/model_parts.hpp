@@ -32,8 +32,8 @@ std::optional<SymbolTable> symbolTable(const ReportModel& m, const RowAggregator
                                        const RowsByCombo& byCombo,
                                        const std::optional<ComboId>& combo);
 
-// The equity curves of the pooled books of the top ranked results, and every ranked result's
-// book figures, from the kept trades.
+// The equity curves of the pooled books of the top ranked results, and the book figures of
+// every ranked result and of every result too few to rank, from the kept trades.
 void addBooks(ReportModel& m, const TradeAggregator& trades, const std::vector<bool>& keptKeys);
 
 // The walk-forward of the kept trades split at `split` (walk_forward.cpp).

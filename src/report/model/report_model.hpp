@@ -160,7 +160,8 @@ struct ReportModel {
   std::optional<SymbolTable> symbols;
   // The equity of the pooled book of the top ranked results, with trade files.
   std::vector<CumulativeCurve> curves;
-  // With trade files, the pooled book of each ranked result (at its first combination).
+  // With trade files, the pooled book of each ranked result and each result too few to rank (at
+  // its first combination).
   std::array<std::optional<BookFigures>, kComboCount> books;
   std::optional<WalkForward> walk;  // with --split
 

@@ -80,6 +80,7 @@ td.keep { white-space: nowrap; }
   :is(table.leaderboard, table.too-few) td:nth-child(-n+4) { order: -2; }
   :is(table.leaderboard, table.too-few) :is(td[data-label="net ROI"], td[data-label^="95%"]) {
     order: -1; font-weight: 600; }
+  :is(table.leaderboard, table.too-few) td[data-label="book DD"] { order: -1; }
 }
 </style>
 </head>

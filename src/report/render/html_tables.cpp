@@ -98,13 +98,26 @@ class LabelledRow {
   std::size_t column_ = 0;
 };
 
+// Under the leaderboard with trade files: what its book columns are.
+constexpr std::string_view kBookNote =
+    "<p class=\"meta\">Book DD and max open are the pooled book's: all the result's trades "
+    "across its symbols as one book whose capital is split equally over them, its largest "
+    "drawdown in ROI percent of the book and the most positions open at once (see the capital "
+    "view).</p>\n";
+
 void appendResultTable(std::string& out, const ReportModel& m, const std::vector<ResultLine>& rows,
                        std::string_view cls) {
-  std::vector<std::string_view> labels = {"#",       "strategy", "int.",     "threshold",
-                                          "symbols", "trades",   "win rate", "total ROI",
-                                          "net ROI", "mean ROI"};
+  std::vector<std::string_view> labels = {"#",      "strategy", "int.",      "threshold", "symbols",
+                                          "trades", "win rate", "total ROI", "net ROI"};
+  // With trade files the pooled book's drawdown and most positions open stand next to the net
+  // ROI, in place of the rows' worst drawdown.
+  if (m.hasTrades) {
+    labels.push_back("book DD");
+    labels.push_back("max open");
+  }
+  labels.push_back("mean ROI");
   labels.push_back(m.rank == RankBy::kGross ? "ROI > 0" : "net ROI > 0");
-  labels.push_back("worst DD");
+  if (!m.hasTrades) labels.push_back("worst DD");
   if (m.hasTrades) {
     for (std::string_view h :
          {"profit factor", "expectancy", "net / trade", "95% CI of net / trade", "avg bars"}) {
@@ -133,9 +146,14 @@ void appendResultTable(std::string& out, const ReportModel& m, const std::vector
     row.number(percent(f.winRate));
     row.number(fixed(f.totalRoi), f.totalRoi);
     row.number(fixed(f.netRoi), f.netRoi);
+    if (m.hasTrades) {
+      const auto& book = m.books[at];
+      row.number(book ? fixed(book->maxDrawdownPct) : std::string("-"));
+      row.number(book ? fmt::format("{}", book->maxOpen) : std::string("-"));
+    }
     row.number(fixed(f.meanRoi), f.meanRoi);
     row.number(percent(f.positiveShare));
-    row.number(fixed(f.worstDrawdown));
+    if (!m.hasTrades) row.number(fixed(f.worstDrawdown));
     if (m.hasTrades) {
       row.number(fixed(t.profitFactor));
       row.number(fixed(t.expectancy), t.expectancy.value_or(0));
@@ -256,6 +274,7 @@ void appendLeaderboardTable(std::string& out, const ReportModel& m) {
     out += fmt::format("<p>No result with at least {}.</p>\n", counted(m.minTrades, "trade"));
   } else {
     appendResultTable(out, m, m.ranked, "leaderboard");
+    if (m.hasTrades) out += kBookNote;
     if (std::any_of(m.marketHold.begin(), m.marketHold.end(),
                     [](const auto& sides) { return sides[0].has_value(); })) {
       appendMarketTable(out, m);
@@ -283,6 +302,7 @@ void appendLeaderboardTable(std::string& out, const ReportModel& m) {
         "are never called best; their figures rest on a handful of trades.</p>\n",
         m.minTrades - 1);
     appendResultTable(out, m, m.tooFew, "too-few");
+    if (m.hasTrades && m.ranked.empty()) out += kBookNote;
   }
   if (!m.noTrades.empty()) {
     out += "<h3>Never traded in any symbol</h3>\n<p class=\"meta\">";

@@ -86,13 +86,27 @@ void appendHeader(std::string& out, const ReportModel& m) {
   for (const ReadWarning& w : readWarnings(m)) appendWarning(out, w);
 }
 
+// Under the leaderboard with trade files: what its drawdown column is.
+constexpr std::string_view kBookDrawdownNote =
+    "  book DD: pooled book of all trades across symbols, capital split equally, ROI % (capital "
+    "view)\n";
+
 constexpr auto kResultRow =
     "{:>3} {:<18} {:<3} {:<9} {:>4} {:>6} {:>6} {:>10} {:>10} {:>6} {:>8}\n";
 
+// The drawdown column: with trade files the result's pooled book's ("-" when none of its trades
+// were read), without them the largest of its rows' own drawdowns.
 void appendResultHeader(std::string& out, const ReportModel& m) {
-  out +=
-      fmt::format(kResultRow, "#", "strategy", "int", "thr", "sym", "trades", "win%", "total ROI",
-                  "net ROI", m.rank == RankBy::kGross ? "ROI>0" : "net>0", "worst DD");
+  out += fmt::format(kResultRow, "#", "strategy", "int", "thr", "sym", "trades", "win%",
+                     "total ROI", "net ROI", m.rank == RankBy::kGross ? "ROI>0" : "net>0",
+                     m.hasTrades ? "book DD" : "worst DD");
+}
+
+std::string drawdownText(const ReportModel& m, const ResultLine& r) {
+  const auto at = static_cast<std::size_t>(r.combo);
+  if (!m.hasTrades) return fixed(m.combos[at].worstDrawdown);
+  const auto& book = m.books[at];
+  return book ? fixed(book->maxDrawdownPct) : std::string("-");
 }
 
 void appendResultRows(std::string& out, const ReportModel& m, const std::vector<ResultLine>& rows) {
@@ -101,7 +115,7 @@ void appendResultRows(std::string& out, const ReportModel& m, const std::vector<
     out += fmt::format(kResultRow, rank + 1, strategyName(f.id.strategy),
                        intervalLabel(f.id.interval), thresholdRangeText(rows[rank]), f.rows,
                        f.trades, percent(f.winRate), fixed(f.totalRoi), fixed(f.netRoi),
-                       percent(f.positiveShare), fixed(f.worstDrawdown));
+                       percent(f.positiveShare), drawdownText(m, rows[rank]));
   }
 }
 
@@ -130,6 +144,7 @@ void appendLeaderboard(std::string& out, const ReportModel& m, std::size_t top) 
     appendResultHeader(out, m);
     appendResultRows(out, m, few);
   }
+  if (m.hasTrades && !(m.ranked.empty() && m.tooFew.empty())) out += kBookDrawdownNote;
   if (!m.noTrades.empty()) {
     std::int64_t combos = 0;
     for (const ResultLine& r : m.noTrades)

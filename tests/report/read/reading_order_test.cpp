@@ -105,10 +105,11 @@ TEST(ReadingOrder, EveryOrderOfTheFilesGivesTheSameReport) {
     const std::string html = testing::slurp(page);
     const std::string name = fmt::format("{}{}{}", order[0], order[1], order[2]);
     if (firstText.empty()) {
-      // a and b are one run; of a's two copies the lower counts: X's 0.1, not 0.7.
+      // a and b are one run; of a's two copies the lower counts: X's 0.1, not 0.7. Every
+      // trade loses net of fees, so the pooled book falls by the whole -2.40 over 3 slices.
       for (const char* line : {
                "  2 strategy1_baseline 1h  0.05         3      6  50.0%       0.60      -2.40   "
-               "0.0%     0.50\n",
+               "0.0%     0.80\n",
                "  2026-01-02T03:00:00Z      a,b              2      4      2        8       4     "
                "  4         1.20\n",
                "  2026-01-02T03:06:40Z      c                1      2      1        4       2     "

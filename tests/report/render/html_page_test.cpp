@@ -130,6 +130,38 @@ TEST(HtmlPage, ShowsTheWindowTheSymbolsAndTheCurves) {
   EXPECT_NE(page.find("strategy1_baseline 1m 0.05\n6 trades, book 1.08 %"), std::string::npos);
 }
 
+// With trade files the leaderboard shows the pooled book's drawdown and most positions open next
+// to the net ROI, in place of the rows' worst drawdown: a steady loser's rows have none, its book
+// falls by 10 over 2 slices. The four trades' spans (bars of an hour back from exits a minute
+// apart) all overlap.
+TEST(HtmlPage, TheLeaderboardShowsTheBooksDrawdownWithTrades) {
+  const std::string rows =
+      testing::handMadeRows() + testing::lines(testing::steadyLoserRowRecords());
+  const std::string trades =
+      testing::handMadeTrades() + testing::lines(testing::steadyLoserTradeRecords());
+  const std::string net = "<td class=\"num neg\" data-label=\"net ROI\">-10.00</td>";
+  const std::string withTrades = pageOf(rows, trades);
+  EXPECT_NE(withTrades.find(net + "<td class=\"num\" data-label=\"book DD\">5.00</td>"
+                                  "<td class=\"num\" data-label=\"max open\">4</td>"
+                                  "<td class=\"num neg\" data-label=\"mean ROI\">-4.00</td>"),
+            std::string::npos)
+      << withTrades;
+  EXPECT_NE(withTrades.find("<th class=\"num\">net ROI</th><th class=\"num\">book DD</th>"
+                            "<th class=\"num\">max open</th>"),
+            std::string::npos);
+  EXPECT_EQ(count(withTrades, "\"worst DD\""), 0u);
+  EXPECT_EQ(count(withTrades, "<p class=\"meta\">Book DD and max open are the pooled book's"), 1u);
+  const std::string without = pageOf(rows, std::nullopt);
+  EXPECT_NE(without.find(net + "<td class=\"num neg\" data-label=\"mean ROI\">-4.00</td>"
+                               "<td class=\"num\" data-label=\"ROI &gt; 0\">0.0%</td>"
+                               "<td class=\"num\" data-label=\"worst DD\">0.00</td>"),
+            std::string::npos)
+      << without;
+  EXPECT_EQ(count(without, "data-label=\"book DD\">"), 0u);
+  EXPECT_EQ(count(without, "max open"), 0u);
+  EXPECT_EQ(count(without, "Book DD"), 0u);
+}
+
 // The per-symbol heatmap shows the best symbols only, and says so: a universe of a million
 // symbols would otherwise make a page of gigabytes.
 TEST(HtmlPage, TheSymbolHeatmapShowsTheBestHundredSymbols) {

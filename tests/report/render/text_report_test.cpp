@@ -76,19 +76,24 @@ TEST_F(TextReport, LeaderboardLinesCarryTheExactFigures) {
   const ReportOutcome r = run({});
   ASSERT_EQ(r.exitCode, 0) << r.err;
   EXPECT_EQ(r.err, "");
-  // Ranked net of fees (0.5 per trade): 6.25 - 6 x 0.5 = 3.25, 0 - 4 x 0.5 = -2.
+  // Ranked net of fees (0.5 per trade): 6.25 - 6 x 0.5 = 3.25, 0 - 4 x 0.5 = -2. With trade
+  // files the drawdown is the pooled book's: net trades 1.5, -2.5, 5, -2.5, -2.75, 4.5 by exit
+  // over 3 slices peak at 4 / 3 and fall to -1.25 / 3, 1.75 below; the 2h result's four trades
+  // close at once, 0.5 / 2 up then -3.5 / 2 down, 1.75 too; one winning trade has none.
   const std::string expected[] = {
       "Leaderboard: all 2 results with at least 2 trades, by total ROI net of fees",
-      "  # strategy           int thr        sym trades   win%  total ROI    net ROI  net>0 worst "
+      "  # strategy           int thr        sym trades   win%  total ROI    net ROI  net>0  book "
       "DD",
       "  1 strategy1_baseline 1m  0.05         3      6  50.0%       6.25       3.25  33.3%     "
-      "6.50",
+      "1.75",
       "  2 strategy1_refined  2h  0.1          2      4  50.0%       0.00      -2.00  50.0%     "
-      "2.25",
+      "1.75",
       // One trade is too few: listed apart, however large its ROI.
       "Too few trades to rank (1 to 1): 1 result, by total ROI net of fees",
       "  1 strategy2_baseline 1m  0.5          1      1 100.0%      20.00      19.50 100.0%     "
       "0.00",
+      "  book DD: pooled book of all trades across symbols, capital split equally, ROI % (capital "
+      "view)",
       "Never traded in any symbol: 1 combination",
       "  strategy1_baseline: 2h 0.4",
   };
@@ -105,6 +110,56 @@ TEST_F(TextReport, LeaderboardLinesCarryTheExactFigures) {
                       "  1 strategy2_baseline 1m  0.5          1      1 100.0%      "
                       "20.00      19.50 100.0%     0.00"))
       << gross.out;
+}
+
+// A steady loser's rows each have a drawdown of 0 (it counts only below a positive peak), but its
+// pooled book falls by the whole loss: with trade files the leaderboard shows the book's.
+TEST(TextReportDrawdown, TheBookShowsASteadyLosersFall) {
+  ScratchDir dir;
+  const std::string rows = dir.write(
+      "sweep.jsonl", testing::handMadeRows() + testing::lines(testing::steadyLoserRowRecords()));
+  const std::string trades =
+      dir.write("trades.jsonl",
+                testing::handMadeTrades() + testing::lines(testing::steadyLoserTradeRecords()));
+  const std::string note =
+      "  book DD: pooled book of all trades across symbols, capital split equally, ROI % (capital "
+      "view)";
+  struct Case {
+    std::vector<std::string> flags;
+    std::string header;  // its end
+    std::string line;
+    bool note;
+  };
+  const Case cases[] = {
+      // Net of 0.5 per trade: -1.5 - 2.5 - 3 - 3 = -10 over 2 slices.
+      {{"--trades", trades},
+       "net ROI  net>0  book DD",
+       "  3 strategy1_refined  1h  0.2          2      4   0.0%      -8.00     -10.00   0.0%     "
+       "5.00",
+       true},
+      // Ranked gross the book books realized ROI: -8 over 2 slices.
+      {{"--rank", "gross", "--trades", trades},
+       "net ROI  ROI>0  book DD",
+       "  3 strategy1_refined  1h  0.2          2      4   0.0%      -8.00     -10.00   0.0%     "
+       "4.00",
+       true},
+      // Without trade files the rows' own drawdowns, as ever.
+      {{},
+       "net ROI  ROI>0 worst DD",
+       "  3 strategy1_refined  1h  0.2          2      4   0.0%      -8.00     -10.00   0.0%     "
+       "0.00",
+       false},
+  };
+  for (const Case& c : cases) {
+    std::vector<std::string> args{"--min-trades", "2"};
+    args.insert(args.end(), c.flags.begin(), c.flags.end());
+    args.push_back(rows);
+    const ReportOutcome r = testing::report(args);
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_NE(r.out.find(c.header + "\n"), std::string::npos) << r.out;
+    EXPECT_TRUE(hasLine(r.out, c.line)) << c.line << "\n" << r.out;
+    EXPECT_EQ(hasLine(r.out, note), c.note) << r.out;
+  }
 }
 
 // The share of positive symbols is counted in the unit the results are ranked by: a row whose
