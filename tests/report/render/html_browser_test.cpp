@@ -200,6 +200,15 @@ TEST(HtmlInBrowser, RendersHeatmapsWithoutConsoleErrors) {
     ASSERT_TRUE(shot) << shot.error();
     std::ofstream(artefacts / w.png, std::ios::binary)
         << testing::base64Decode(shot->get<std::string>());
+    if (!w.tablesFit) continue;
+    // The leaderboard's columns at full width, then back to the top.
+    ASSERT_TRUE(
+        browser.run("document.getElementById('leaderboard').scrollIntoView(); return true;"));
+    auto board = browser.command("GET", "/screenshot");
+    ASSERT_TRUE(board) << board.error();
+    std::ofstream(artefacts / "report-1280-leaderboard.png", std::ios::binary)
+        << testing::base64Decode(board->get<std::string>());
+    ASSERT_TRUE(browser.run("window.scrollTo(0, 0); return true;"));
   }
 
   // On a phone each row of the leaderboard and of the results too few to rank keeps its net ROI and
