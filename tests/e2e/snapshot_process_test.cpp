@@ -14,6 +14,8 @@
 #include <iterator>
 #include <thread>
 
+#include "format/grid.hpp"
+#include "format/strategies.hpp"
 #include "support/candle_body.hpp"
 #include "support/child_process.hpp"
 #include "support/fake_exchange.hpp"
@@ -51,8 +53,21 @@ TEST(SnapshotProcess, TheShippedSnapshotReplaysWithTheShippedBinary) {
   for (const char* key : {"symbols", "combos", "failed", "trades", "wins", "losses"}) {
     EXPECT_EQ(got[key], want[key]) << key;
   }
-  EXPECT_EQ(want["combos"], 672) << "four symbols at seven bar sizes, 24 combinations each";
-  EXPECT_EQ(want["trades"], 387);
+  // The snapshot holds four symbols at seven bar sizes; a bar size added to the grid later
+  // gives error rows, a strategy added gives its combinations.
+  EXPECT_EQ(want["combos"], 4 * 7 * kStrategyCount * kThresholdCount);
+  // The golden trade lines are the summary's trades, and the three first strategies' trades are
+  // the 387 they have been since the snapshot was recorded, whatever strategies follow them.
+  std::int64_t lines = 0;
+  std::int64_t firstThree = 0;
+  std::ifstream trades(golden + "trades.jsonl");
+  for (std::string line; std::getline(trades, line); ++lines) {
+    const auto strategy =
+        strategyNamed(nlohmann::json::parse(line).at("strategy").get<std::string>());
+    if (strategy && strategyIndex(*strategy) < 3) ++firstThree;
+  }
+  EXPECT_EQ(want["trades"], lines);
+  EXPECT_EQ(firstThree, 387);
 }
 
 std::string fileText(const fs::path& p) {
