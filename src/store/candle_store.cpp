@@ -241,34 +241,36 @@ bool CandleStore::writeSpan(std::string_view inst, std::string_view bar, std::in
   return span.step() == SQLITE_DONE;
 }
 
+Result<void> CandleStore::inTransaction(
+    const std::function<std::optional<std::string_view>()>& body) {
+  if (!exec(db_, "BEGIN IMMEDIATE")) return std::unexpected(failure("begin a series"));
+  std::optional<std::string_view> failed = body();
+  if (!failed && !exec(db_, "COMMIT")) failed = "commit a series";
+  if (!failed) return {};
+  const Error e = failure(*failed);
+  exec(db_, "ROLLBACK");
+  return std::unexpected(e);
+}
+
 Result<void> CandleStore::add(std::string_view inst, std::string_view bar,
                               const market::CandleTexts& rows, std::int64_t from, bool exhausted) {
-  if (!exec(db_, "BEGIN IMMEDIATE")) return std::unexpected(failure("begin a series"));
-  auto rollback = [&](std::string_view what) {
-    const Error e = failure(what);
-    exec(db_, "ROLLBACK");
-    return std::unexpected(e);
-  };
-  {
+  return inTransaction([&]() -> std::optional<std::string_view> {
     Statement ins(db_,
                   "INSERT OR IGNORE INTO candles"
                   "(inst_id, bar, open_time, open, high, low, close, volume)"
                   " VALUES (?,?,?,?,?,?,?,?)");
-    if (!ins.ok()) return rollback("write candles");
+    if (!ins.ok()) return "write candles";
     for (const auto& [openTime, text] : rows) {
       ins.bind(1, inst);
       ins.bind(2, bar);
       ins.bind(3, openTime);
       for (int i = 0; i < 5; ++i) ins.bind(4 + i, text.values[static_cast<std::size_t>(i)]);
-      if (ins.step() != SQLITE_DONE) return rollback("write candles");
+      if (ins.step() != SQLITE_DONE) return "write candles";
       ins.reset();
     }
-    if (auto spanned = writeSpan(inst, bar, from, exhausted); !spanned) {
-      return rollback("write the series");
-    }
-  }
-  if (!exec(db_, "COMMIT")) return rollback("commit a series");
-  return {};
+    if (!writeSpan(inst, bar, from, exhausted)) return "write the series";
+    return std::nullopt;
+  });
 }
 
 namespace {
@@ -408,29 +410,20 @@ Result<void> CandleStore::clear() {
 
 Result<void> CandleStore::commitStaged(std::string_view inst, std::string_view bar,
                                        std::int64_t from, bool exhausted) {
-  if (!exec(db_, "BEGIN IMMEDIATE")) return std::unexpected(failure("begin a series"));
-  auto rollback = [&](std::string_view what) {
-    const Error e = failure(what);
-    exec(db_, "ROLLBACK");
-    return std::unexpected(e);
-  };
-  {
+  return inTransaction([&]() -> std::optional<std::string_view> {
     Statement ins(db_,
                   "INSERT OR IGNORE INTO candles"
                   "(inst_id, bar, open_time, open, high, low, close, volume)"
                   " SELECT ?1, ?2, open_time, open, high, low, close, volume FROM staging.rows"
                   " ORDER BY open_time");
-    if (!ins.ok()) return rollback("write candles");
+    if (!ins.ok()) return "write candles";
     ins.bind(1, inst);
     ins.bind(2, bar);
-    if (ins.step() != SQLITE_DONE) return rollback("write candles");
-    if (auto spanned = writeSpan(inst, bar, from, exhausted); !spanned) {
-      return rollback("write the series");
-    }
-    if (!exec(db_, "DELETE FROM staging.rows")) return rollback("clear the staged candles");
-  }
-  if (!exec(db_, "COMMIT")) return rollback("commit a series");
-  return {};
+    if (ins.step() != SQLITE_DONE) return "write candles";
+    if (!writeSpan(inst, bar, from, exhausted)) return "write the series";
+    if (!exec(db_, "DELETE FROM staging.rows")) return "clear the staged candles";
+    return std::nullopt;
+  });
 }
 
 Result<std::vector<std::string>> CandleStore::instruments() {

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -78,6 +79,9 @@ class CandleStore {
   Error failure(std::string_view what) const;
   // Sets the series' span from `from` to its newest row (inside a transaction).
   bool writeSpan(std::string_view inst, std::string_view bar, std::int64_t from, bool exhausted);
+  // Runs `body` in one write transaction: committed when it gives nothing, else rolled back
+  // with an error naming the step it gives.
+  Result<void> inTransaction(const std::function<std::optional<std::string_view>()>& body);
 
   sqlite3* db_ = nullptr;
   std::string path_;
