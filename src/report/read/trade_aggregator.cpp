@@ -70,6 +70,23 @@ void TradeAggregator::finishFile() {
   rivals_.clear();
 }
 
+namespace {
+
+// The trades of one symbol and combination from one source and file, starting with `t`'s times.
+KeyTrades keyOf(std::uint32_t symbol, int combo, std::uint32_t source, std::uint32_t file,
+                const TradeLine& t) {
+  KeyTrades k;
+  k.symbol = symbol;
+  k.combo = combo;
+  k.source = source;
+  k.file = file;
+  k.firstEntry = t.entryTime;
+  k.lastExit = t.exitTime;
+  return k;
+}
+
+}  // namespace
+
 void TradeAggregator::add(const TradeLine& t) {
   ++lines_;
   const std::uint32_t source = sources_.indexOf(t.runAt, t.host, {});
@@ -78,15 +95,7 @@ void TradeAggregator::add(const TradeLine& t) {
   if (lastKey_ >= keys_.size() || keys_[lastKey_].symbol != symbol ||
       keys_[lastKey_].combo != combo) {
     const auto [at, added] = keyIndex_.try_emplace(symbolCombo(symbol, combo), keys_.size());
-    if (added) {
-      KeyTrades& fresh = keys_.emplace_back();
-      fresh.symbol = symbol;
-      fresh.combo = combo;
-      fresh.source = source;
-      fresh.file = file_;
-      fresh.firstEntry = t.entryTime;
-      fresh.lastExit = t.exitTime;
-    }
+    if (added) keys_.push_back(keyOf(symbol, combo, source, file_, t));
     lastKey_ = at->second;
   }
   KeyTrades* key = &keys_[lastKey_];
@@ -115,14 +124,7 @@ void TradeAggregator::add(const TradeLine& t) {
     const auto [at, added] = rivals_.try_emplace(lastKey_);
     Rival& rival = at->second;
     KeyTrades& copy = rival.copy;
-    if (added) {
-      copy.symbol = symbol;
-      copy.combo = combo;
-      copy.source = source;
-      copy.file = file_;
-      copy.firstEntry = t.entryTime;
-      copy.lastExit = t.exitTime;
-    }
+    if (added) copy = keyOf(symbol, combo, source, file_, t);
     // While the copy repeats the trades held one for one, it is only counted, so a file read
     // twice costs no memory.
     const TradePoint point = pointOf(t);
