@@ -12,6 +12,7 @@
 #include "market/history.hpp"
 #include "support/fake_exchange.hpp"
 #include "support/history_market.hpp"
+#include "support/no_network.hpp"
 #include "support/scratch_dir.hpp"
 #include "support/test_env.hpp"
 #include "sweep/app.hpp"
@@ -22,17 +23,9 @@ namespace {
 namespace fs = std::filesystem;
 using testing::FakeExchange;
 using testing::HistoryMarket;
+using testing::NoNetwork;
 
 constexpr std::int64_t kNewest = 1'644'163'200'000;  // on a whole 2 h
-
-class NoNetwork : public Transport {
- public:
-  Result<HttpResponse> get(const std::string& url, const GetOptions&) override {
-    ++calls;
-    return fail("GET \"" + url + "\": no network here");
-  }
-  int calls = 0;
-};
 
 // The first line where two outputs differ, for a failure message.
 std::string firstDifference(const std::string& a, const std::string& b) {

@@ -17,6 +17,7 @@
 #include "snapshot/gzip_body.hpp"
 #include "support/candle_body.hpp"
 #include "support/fake_exchange.hpp"
+#include "support/no_network.hpp"
 #include "support/scratch_dir.hpp"
 #include "support/sweep_dataset.hpp"
 #include "support/test_env.hpp"
@@ -27,19 +28,10 @@ namespace {
 
 namespace fs = std::filesystem;
 using testing::FakeExchange;
+using testing::NoNetwork;
 using testing::Reply;
 
 using testing::slurp;
-
-// A transport that must not be used: a replay asks the network for nothing.
-class NoNetwork : public Transport {
- public:
-  Result<HttpResponse> get(const std::string& url, const GetOptions&) override {
-    ++calls;
-    return fail("GET \"" + url + "\": no network here");
-  }
-  int calls = 0;
-};
 
 struct RunOutput {
   int status = -1;
