@@ -7,7 +7,6 @@
 #include <algorithm>
 #include <limits>
 #include <utility>
-#include <vector>
 
 #include "market/candle_parse.hpp"
 #include "market/candles.hpp"
@@ -22,35 +21,12 @@ constexpr std::int64_t kMaxTime = std::numeric_limits<std::int64_t>::max();
 constexpr std::size_t kConfirmIndex = 8;
 constexpr std::string_view kBusyCode = "50011";
 
-std::optional<Candle> candleOf(std::int64_t openTime, const CandleText& t) {
-  Candle c;
-  c.OpenTime = openTime;
-  double* fields[] = {&c.Open, &c.High, &c.Low, &c.Close, &c.Volume};
-  for (std::size_t i = 0; i < t.values.size(); ++i) {
-    const auto v = parseDecimal(t.values[i]);
-    if (!v) return std::nullopt;
-    *fields[i] = *v;
-  }
-  return c;
-}
-
 }  // namespace
 
 std::int64_t windowStart(std::int64_t newest, int days) {
   const std::int64_t span = std::int64_t{days} * kDayMs;
   if (newest < kMinTime + span) return kMinTime;
   return newest - span;
-}
-
-CandleResult windowSeries(const CandleTexts& rows, int days) {
-  std::vector<Candle> candles;
-  if (!rows.empty()) {
-    const std::int64_t start = windowStart(rows.rbegin()->first, days);
-    for (auto it = rows.upper_bound(start); it != rows.end(); ++it) {
-      if (auto c = candleOf(it->first, it->second)) candles.push_back(*c);
-    }
-  }
-  return finishSeries(std::move(candles));
 }
 
 std::string historyUrl(std::string_view base, std::string_view inst, std::string_view bar,

@@ -37,10 +37,6 @@ using CandleTexts = std::map<std::int64_t, CandleText>;  // by open time
 // every open time greater than the result. Saturates instead of overflowing.
 std::int64_t windowStart(std::int64_t newest, int days);
 
-// The series of the candles in `rows` whose open time lies within `days` days of the newest:
-// parsed, oldest first, and refused with "candles too few: %d" below 80.
-CandleResult windowSeries(const CandleTexts& rows, int days);
-
 // "<base>/api/v5/market/history-candles?instId=…&bar=…&after=…&limit=…"
 std::string historyUrl(std::string_view base, std::string_view inst, std::string_view bar,
                        std::int64_t after, int limit);

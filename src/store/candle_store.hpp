@@ -65,10 +65,10 @@ class CandleStore {
   // Forgets every series (for a temporary store that holds one series at a time).
   Result<void> clear();
 
-  // The stored rows of the span within `days` days of its newest, oldest first, parsed as
-  // market::windowSeries parses them (a text that does not parse drops its row), read a piece
-  // at a time. No candles at all for a series the store lacks. The reader must not outlive the
-  // store.
+  // The stored rows of the span within `days` days of its newest, oldest first, parsed with
+  // market::parseDecimal as the pages' rows are (a text that does not parse drops its row), read a
+  // piece at a time. No candles at all for a series the store lacks. The reader must not outlive
+  // the store.
   Result<std::unique_ptr<market::CandleReader>> windowReader(std::string_view inst,
                                                              std::string_view bar, int days);
   // Every instrument with at least one stored series, in byte order.
