@@ -1,8 +1,7 @@
 // The live exchange: plain GET requests over libcurl with one handle per client, so that
-// consecutive requests reuse the exchange's connection.
+// consecutive requests reuse the exchange's connection. libcurl is loaded by the first client.
 #include "market/http_client.hpp"
 
-#include <curl/curl.h>
 #include <fmt/format.h>
 
 #include <algorithm>
@@ -10,17 +9,36 @@
 #include <string_view>
 #include <utility>
 
+#include "market/curl_library.hpp"
+
 namespace fennick::market {
 
 // libcurl (7.84 and later, built thread-safe) initialises its global state on the first
 // curl_easy_init, so no process-wide set-up is needed here.
 struct HttpClient::Handle {
+  std::shared_ptr<const CurlLibrary> lib;  // outlives `curl`
   CURL* curl = nullptr;
   std::string setupError;  // set when the handle could not be configured
 
-  Handle() : curl(curl_easy_init()) {}
+  Handle() {
+    auto loaded = CurlLibrary::load();
+    if (!loaded) {
+      setupError = loaded.error().message;
+      return;
+    }
+    lib = std::move(*loaded);
+    curl = lib->easyInit();
+    if (!curl) setupError = "cannot create a libcurl handle";
+  }
   ~Handle() {
-    if (curl) curl_easy_cleanup(curl);
+    if (curl) lib->easyCleanup(curl);
+  }
+  // Sets one option unless an earlier one failed; the first failure is kept in `setupError`.
+  template <class T>
+  void set(CURLoption opt, T value, const char* name) {
+    if (!setupError.empty()) return;
+    const CURLcode rc = lib->easySetopt(curl, opt, value);
+    if (rc != CURLE_OK) setupError = fmt::format("setting {}: {}", name, lib->easyStrerror(rc));
   }
   Handle(const Handle&) = delete;
   Handle& operator=(const Handle&) = delete;
@@ -36,6 +54,7 @@ bool isSuccess(long status) {
 
 // Collects the body of one response. A redirect's body is counted but not kept.
 struct BodySink {
+  const CurlLibrary* lib = nullptr;
   CURL* curl = nullptr;
   std::optional<std::size_t> errorBodyLimit;
   std::size_t maxBody = 0;
@@ -49,11 +68,11 @@ struct BodySink {
   bool tooLarge = false;
 };
 
-bool isRedirect(CURL* curl) {
+bool isRedirect(const CurlLibrary& lib, CURL* curl) {
   long status = 0;
   char* location = nullptr;
-  curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &status);
-  curl_easy_getinfo(curl, CURLINFO_REDIRECT_URL, &location);
+  lib.easyGetinfo(curl, CURLINFO_RESPONSE_CODE, &status);
+  lib.easyGetinfo(curl, CURLINFO_REDIRECT_URL, &location);
   return status >= 300 && status <= 399 && location != nullptr;
 }
 
@@ -63,8 +82,8 @@ std::size_t writeBody(char* data, std::size_t size, std::size_t count, void* use
   if (!sink.started) {
     sink.started = true;
     long status = 0;
-    curl_easy_getinfo(sink.curl, CURLINFO_RESPONSE_CODE, &status);
-    sink.redirecting = isRedirect(sink.curl);
+    sink.lib->easyGetinfo(sink.curl, CURLINFO_RESPONSE_CODE, &status);
+    sink.redirecting = isRedirect(*sink.lib, sink.curl);
     sink.cutIsFine = sink.errorBodyLimit.has_value() && !isSuccess(status);
     sink.limit = sink.cutIsFine ? std::min(*sink.errorBodyLimit, sink.maxBody) : sink.maxBody;
   }
@@ -88,34 +107,23 @@ std::size_t writeBody(char* data, std::size_t size, std::size_t count, void* use
   return 0;  // anything but `len` ends the transfer
 }
 
-// Sets one option unless an earlier one failed; the first failure is kept in `err`.
-template <class T>
-void setOpt(CURL* curl, std::string& err, CURLoption opt, T value, const char* name) {
-  if (!err.empty()) return;
-  CURLcode rc = curl_easy_setopt(curl, opt, value);
-  if (rc != CURLE_OK) err = fmt::format("setting {}: {}", name, curl_easy_strerror(rc));
-}
-
 }  // namespace
 
 HttpClient::HttpClient(std::chrono::milliseconds timeout)
     : handle_(std::make_unique<Handle>()), timeout_(timeout) {
   Handle& h = *handle_;
-  if (!h.curl) {
-    h.setupError = "cannot create a libcurl handle";
-    return;
-  }
-  setOpt(h.curl, h.setupError, CURLOPT_HTTPGET, 1L, "CURLOPT_HTTPGET");
-  setOpt(h.curl, h.setupError, CURLOPT_USERAGENT, kUserAgent, "CURLOPT_USERAGENT");
-  setOpt(h.curl, h.setupError, CURLOPT_NOSIGNAL, 1L, "CURLOPT_NOSIGNAL");
-  setOpt(h.curl, h.setupError, CURLOPT_PROTOCOLS_STR, "http,https", "CURLOPT_PROTOCOLS_STR");
+  if (!h.setupError.empty()) return;
+  h.set(CURLOPT_HTTPGET, 1L, "CURLOPT_HTTPGET");
+  h.set(CURLOPT_USERAGENT, kUserAgent, "CURLOPT_USERAGENT");
+  h.set(CURLOPT_NOSIGNAL, 1L, "CURLOPT_NOSIGNAL");
+  h.set(CURLOPT_PROTOCOLS_STR, "http,https", "CURLOPT_PROTOCOLS_STR");
   // Redirects are followed here, one hop at a time, and only within the address's own origin.
-  setOpt(h.curl, h.setupError, CURLOPT_FOLLOWLOCATION, 0L, "CURLOPT_FOLLOWLOCATION");
-  setOpt(h.curl, h.setupError, CURLOPT_SSL_VERIFYPEER, 1L, "CURLOPT_SSL_VERIFYPEER");
-  setOpt(h.curl, h.setupError, CURLOPT_SSL_VERIFYHOST, 2L, "CURLOPT_SSL_VERIFYHOST");
+  h.set(CURLOPT_FOLLOWLOCATION, 0L, "CURLOPT_FOLLOWLOCATION");
+  h.set(CURLOPT_SSL_VERIFYPEER, 1L, "CURLOPT_SSL_VERIFYPEER");
+  h.set(CURLOPT_SSL_VERIFYHOST, 2L, "CURLOPT_SSL_VERIFYHOST");
   // Empty text: offer every encoding this libcurl decodes and decode the body transparently.
-  setOpt(h.curl, h.setupError, CURLOPT_ACCEPT_ENCODING, "", "CURLOPT_ACCEPT_ENCODING");
-  setOpt(h.curl, h.setupError, CURLOPT_WRITEFUNCTION, &writeBody, "CURLOPT_WRITEFUNCTION");
+  h.set(CURLOPT_ACCEPT_ENCODING, "", "CURLOPT_ACCEPT_ENCODING");
+  h.set(CURLOPT_WRITEFUNCTION, &writeBody, "CURLOPT_WRITEFUNCTION");
 }
 
 HttpClient::~HttpClient() = default;
@@ -125,27 +133,27 @@ HttpClient& HttpClient::operator=(HttpClient&&) noexcept = default;
 namespace {
 
 // The scheme, host and port of an address, lower-cased, the port filled in from the scheme.
-std::optional<std::string> originOf(const std::string& address) {
-  CURLU* u = curl_url();
+std::optional<std::string> originOf(const CurlLibrary& lib, const std::string& address) {
+  CURLU* u = lib.url();
   if (!u) return std::nullopt;
   std::optional<std::string> origin;
-  if (curl_url_set(u, CURLUPART_URL, address.c_str(), 0) == CURLUE_OK) {
+  if (lib.urlSet(u, CURLUPART_URL, address.c_str(), 0) == CURLUE_OK) {
     char* scheme = nullptr;
     char* host = nullptr;
     char* port = nullptr;
-    if (curl_url_get(u, CURLUPART_SCHEME, &scheme, 0) == CURLUE_OK &&
-        curl_url_get(u, CURLUPART_HOST, &host, 0) == CURLUE_OK &&
-        curl_url_get(u, CURLUPART_PORT, &port, CURLU_DEFAULT_PORT) == CURLUE_OK) {
+    if (lib.urlGet(u, CURLUPART_SCHEME, &scheme, 0) == CURLUE_OK &&
+        lib.urlGet(u, CURLUPART_HOST, &host, 0) == CURLUE_OK &&
+        lib.urlGet(u, CURLUPART_PORT, &port, CURLU_DEFAULT_PORT) == CURLUE_OK) {
       std::string text = fmt::format("{}://{}:{}", scheme, host, port);
       std::transform(text.begin(), text.end(), text.begin(),
                      [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
       origin = std::move(text);
     }
-    curl_free(scheme);
-    curl_free(host);
-    curl_free(port);
+    lib.freeText(scheme);
+    lib.freeText(host);
+    lib.freeText(port);
   }
-  curl_url_cleanup(u);
+  lib.urlCleanup(u);
   return origin;
 }
 
@@ -178,23 +186,24 @@ Result<HttpResponse> HttpClient::get(const std::string& url, const GetOptions& o
       timeoutMs = std::max<long>(1, static_cast<long>((limit - spent).count()));
     }
     BodySink sink;
+    sink.lib = h.lib.get();
     sink.curl = h.curl;
     sink.errorBodyLimit = opts.errorBodyLimit;
     sink.maxBody = opts.maxBodyBytes;
     char errbuf[CURL_ERROR_SIZE] = {};
 
-    setOpt(h.curl, h.setupError, CURLOPT_URL, target.c_str(), "CURLOPT_URL");
-    setOpt(h.curl, h.setupError, CURLOPT_TIMEOUT_MS, timeoutMs, "CURLOPT_TIMEOUT_MS");
-    setOpt(h.curl, h.setupError, CURLOPT_WRITEDATA, static_cast<void*>(&sink), "CURLOPT_WRITEDATA");
-    setOpt(h.curl, h.setupError, CURLOPT_ERRORBUFFER, errbuf, "CURLOPT_ERRORBUFFER");
-    const CURLcode rc = h.setupError.empty() ? curl_easy_perform(h.curl) : CURLE_OK;
+    h.set(CURLOPT_URL, target.c_str(), "CURLOPT_URL");
+    h.set(CURLOPT_TIMEOUT_MS, timeoutMs, "CURLOPT_TIMEOUT_MS");
+    h.set(CURLOPT_WRITEDATA, static_cast<void*>(&sink), "CURLOPT_WRITEDATA");
+    h.set(CURLOPT_ERRORBUFFER, errbuf, "CURLOPT_ERRORBUFFER");
+    const CURLcode rc = h.setupError.empty() ? h.lib->easyPerform(h.curl) : CURLE_OK;
     // The handle outlives this call: it must not keep pointers into this frame.
-    curl_easy_setopt(h.curl, CURLOPT_ERRORBUFFER, static_cast<char*>(nullptr));
-    curl_easy_setopt(h.curl, CURLOPT_WRITEDATA, static_cast<void*>(nullptr));
+    h.lib->easySetopt(h.curl, CURLOPT_ERRORBUFFER, static_cast<char*>(nullptr));
+    h.lib->easySetopt(h.curl, CURLOPT_WRITEDATA, static_cast<void*>(nullptr));
     if (!h.setupError.empty()) return failed(std::exchange(h.setupError, std::string()));
 
     long status = 0;
-    curl_easy_getinfo(h.curl, CURLINFO_RESPONSE_CODE, &status);
+    h.lib->easyGetinfo(h.curl, CURLINFO_RESPONSE_CODE, &status);
 
     if (sink.tooLarge) {
       return failed(fmt::format("response body larger than {} bytes", sink.maxBody));
@@ -204,10 +213,10 @@ Result<HttpResponse> HttpClient::get(const std::string& url, const GetOptions& o
       // An unsuccessful response whose body breaks off keeps the bytes read up to then.
       const bool unsuccessful = status != 0 && (status < 200 || status > 399);
       if (opts.errorBodyLimit && unsuccessful) return HttpResponse{status, std::move(sink.body)};
-      return failed(errbuf[0] != '\0' ? std::string_view(errbuf) : curl_easy_strerror(rc));
+      return failed(errbuf[0] != '\0' ? std::string_view(errbuf) : h.lib->easyStrerror(rc));
     }
     char* location = nullptr;
-    curl_easy_getinfo(h.curl, CURLINFO_REDIRECT_URL, &location);
+    h.lib->easyGetinfo(h.curl, CURLINFO_REDIRECT_URL, &location);
     if (status < 300 || status > 399 || location == nullptr) {
       return HttpResponse{status, std::move(sink.body)};
     }
@@ -215,8 +224,8 @@ Result<HttpResponse> HttpClient::get(const std::string& url, const GetOptions& o
     // comes from the exchange and over the same protocol.
     const std::string next = location;
     if (hop == kMaxRedirects) return failed(fmt::format("more than {} redirects", kMaxRedirects));
-    const auto from = originOf(url);
-    if (!from || originOf(next) != from) {
+    const auto from = originOf(*h.lib, url);
+    if (!from || originOf(*h.lib, next) != from) {
       return failed("redirect to another scheme, host or port refused: " + quoted(next));
     }
     target = next;

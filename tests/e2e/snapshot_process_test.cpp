@@ -1,5 +1,6 @@
-// Snapshots from the outside: the shipped binary's -version, and a recording whose process is
-// killed midway, which leaves a snapshot that every later run refuses as incomplete.
+// Snapshots from the outside: the shipped binary's -version, a replay that never loads the
+// network library, and a recording whose process is killed midway, which leaves a snapshot
+// that every later run refuses as incomplete.
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
@@ -68,6 +69,18 @@ TEST(SnapshotProcess, TheShippedSnapshotReplaysWithTheShippedBinary) {
   }
   EXPECT_EQ(want["trades"], lines);
   EXPECT_EQ(firstThree, 387);
+}
+
+// libcurl is loaded by the first live request, so a replay, which makes none, never maps it or
+// the libraries it brings. The loader's own trace says which files it opened.
+TEST(SnapshotProcess, AReplayNeverLoadsTheNetworkLibrary) {
+  testing::ScratchDir tmp;
+  const std::string shipped = std::string(FENNICK_SOURCE_DIR) + "/data/snapshot-2022";
+  const auto r = runChild(FENNICK_SHIPPED, {"-snapshot-in", shipped, "-out", tmp / "rows.jsonl"},
+                          {{"LD_DEBUG", "files"}});
+  ASSERT_EQ(r.exitCode, 0) << r.err;
+  ASSERT_NE(r.err.find("libc.so"), std::string::npos) << "the loader wrote no trace:\n" << r.err;
+  EXPECT_EQ(r.err.find("libcurl"), std::string::npos) << r.err;
 }
 
 std::string fileText(const fs::path& p) {
