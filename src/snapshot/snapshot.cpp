@@ -2,6 +2,7 @@
 // one at a time, and the look-ups of the instrument list and of a download's final answer.
 #include "snapshot/snapshot.hpp"
 
+#include <algorithm>
 #include <utility>
 
 namespace fennick::snapshot {
@@ -85,11 +86,15 @@ Result<void> Snapshot::checkPresent(const Entry& e) {
 }
 
 bool Snapshot::holdsFile(const FileId& id) {
-  if (dir_.fileId(kManifestName) == id) return true;
-  for (const Entry& e : manifest_.entries) {
-    if (e.isResponse() && dir_.fileId(e.file) == id) return true;
+  if (!fileIds_) {
+    std::vector<FileId>& ids = fileIds_.emplace();
+    if (auto m = dir_.fileId(kManifestName)) ids.push_back(*m);
+    for (const Entry& e : manifest_.entries) {
+      if (!e.isResponse()) continue;
+      if (auto f = dir_.fileId(e.file)) ids.push_back(*f);
+    }
   }
-  return false;
+  return std::find(fileIds_->begin(), fileIds_->end(), id) != fileIds_->end();
 }
 
 const Entry* Snapshot::instrumentList() const {

@@ -50,7 +50,8 @@ class Snapshot {
   // Whether a response entry's file is there as a regular file, without reading it.
   Result<void> checkPresent(const Entry& e);
   // Whether `id` is one of the snapshot's own files (its manifest or a recorded body), under
-  // whatever other name it is reached: a file a run must not write into.
+  // whatever other name it is reached: a file a run must not write into. The files are looked
+  // at once, on the first call; later calls ask that list.
   bool holdsFile(const FileId& id);
 
   // The last answer recorded for the instrument list, when it was a 2xx response; else null.
@@ -75,6 +76,7 @@ class Snapshot {
   // Views of the failures' own texts, which stay in place when the snapshot is moved.
   std::unordered_set<std::string_view> failedUrls_;
   std::optional<std::size_t> lastInstruments_;  // the instrument list's last entry
+  std::optional<std::vector<FileId>> fileIds_;  // of the manifest and the bodies, once asked
   GunzipReader gunzip_;
 };
 
