@@ -1,6 +1,7 @@
 // Fuzz target: the candle row parser on its own, where mutations reach the number grammar
 // directly. An input is a row of texts separated by commas; each text is also read alone as an
-// open time and as a decimal, and every result is held against strtoll/strtod.
+// open time and as a decimal, and every result is held against strtoll/strtod; the quick readers,
+// which stop at a quote, are held against the general ones.
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -32,6 +33,21 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     check(d.has_value() == dRef.has_value(), "decimal taken exactly when the grammar takes it",
           text);
     if (d) check(sameBits(*d, *dRef), "decimal rounded as strtod rounds it", text);
+    // The quick readers, which stop at a quote, give what the general readers give for the text
+    // before it.
+    if (const auto q = market::quickOpenTime(text)) {
+      check(q->length < text.size() && text[q->length] == '"', "quick open time ends at a quote",
+            text);
+      check(market::parseOpenTime(text.substr(0, q->length)) == q->value,
+            "quick open time read as the general reader reads it", text);
+    }
+    if (const auto q = market::quickDecimal(text)) {
+      check(q->length < text.size() && text[q->length] == '"', "quick decimal ends at a quote",
+            text);
+      const auto general = market::parseDecimal(text.substr(0, q->length));
+      check(general.has_value() && sameBits(*general, q->value),
+            "quick decimal read as the general reader reads it", text);
+    }
   }
   if (row.size() >= 6) {
     const auto c = market::parseCandle(row);

@@ -65,31 +65,61 @@ constexpr std::uint64_t kExactMantissaLimit = std::uint64_t{1} << 53;
 // The usual text of an exchange price: an optional sign, digits, and optionally a point followed
 // by digits, with at most 19 digits in all. When the digits as one integer w fit a double exactly
 // (w <= 2^53) and the fraction has at most 22 digits, w / 10^fraction is one correctly rounded
-// division of two exact doubles, which is the correctly rounded value of the text. Any other text
-// (and any beyond these bounds) is left to the general reader: nullopt.
-std::optional<double> exactShortDecimal(std::string_view s) {
-  const char* p = s.data();
-  const char* const end = p + s.size();
+// division of two exact doubles, which is the correctly rounded value of the text. Reads that
+// form from the start of [p, end) and sets `v`: where it stops, or null when what stands there
+// is not that form or lies beyond those bounds (the general reader's business).
+const char* shortDecimal(const char* p, const char* const end, double& v) {
   bool negative = false;
   if (p != end && (*p == '+' || *p == '-')) negative = *p++ == '-';
   const char* const digitsStart = p;
   std::uint64_t w = 0;
   while (p != end && isDigit(*p)) w = w * 10 + static_cast<std::uint64_t>(*p++ - '0');
   std::size_t digits = static_cast<std::size_t>(p - digitsStart);
-  if (digits == 0) return std::nullopt;
+  if (digits == 0) return nullptr;
   std::size_t fraction = 0;
   if (p != end && *p == '.') {
     const char* const fractionStart = ++p;
     while (p != end && isDigit(*p)) w = w * 10 + static_cast<std::uint64_t>(*p++ - '0');
     fraction = static_cast<std::size_t>(p - fractionStart);
-    if (fraction == 0) return std::nullopt;
+    if (fraction == 0) return nullptr;
     digits += fraction;
   }
-  if (p != end || digits > 19 || w > kExactMantissaLimit || fraction >= kExactPowersOfTen.size()) {
-    return std::nullopt;
+  if (digits > 19 || w > kExactMantissaLimit || fraction >= kExactPowersOfTen.size()) {
+    return nullptr;
   }
-  const double v = static_cast<double>(w) / kExactPowersOfTen[fraction];
-  return negative ? -v : v;
+  v = static_cast<double>(w) / kExactPowersOfTen[fraction];
+  if (negative) v = -v;
+  return p;
+}
+
+std::optional<double> exactShortDecimal(std::string_view s) {
+  const char* const end = s.data() + s.size();
+  double v = 0;
+  const char* const stop = shortDecimal(s.data(), end, v);
+  if (stop == nullptr || stop != end) return std::nullopt;
+  return v;
+}
+
+// Up to 18 plain digits, which cannot leave the range, read at once from the start of
+// [p, end): where they stop, or null when there are none or more than 18.
+const char* shortOpenTime(const char* p, const char* const end, std::int64_t& v) {
+  const char* const start = p;
+  v = 0;
+  while (p != end && isDigit(*p)) {
+    if (p - start == 18) return nullptr;
+    v = v * 10 + (*p++ - '0');
+  }
+  return p == start ? nullptr : p;
+}
+
+// What `read` takes from the start of `s` when a closing quote follows it at once.
+template <class T, class Read>
+std::optional<QuotedNumber<T>> beforeQuote(std::string_view s, Read read) {
+  const char* const end = s.data() + s.size();
+  T v{};
+  const char* const stop = read(s.data(), end, v);
+  if (stop == nullptr || stop == end || *stop != '"') return std::nullopt;
+  return QuotedNumber<T>{v, static_cast<std::size_t>(stop - s.data())};
 }
 
 bool hasNonzeroMantissaDigit(std::string_view s) {
@@ -102,14 +132,18 @@ bool hasNonzeroMantissaDigit(std::string_view s) {
 
 }  // namespace
 
+std::optional<QuotedNumber<std::int64_t>> quickOpenTime(std::string_view s) {
+  return beforeQuote<std::int64_t>(s, shortOpenTime);
+}
+
+std::optional<QuotedNumber<double>> quickDecimal(std::string_view s) {
+  return beforeQuote<double>(s, shortDecimal);
+}
+
 std::optional<std::int64_t> parseOpenTime(std::string_view s) {
-  // Up to 18 plain digits cannot leave the range: read them at once.
-  if (!s.empty() && s.size() <= 18) {
-    std::int64_t v = 0;
-    std::size_t i = 0;
-    while (i < s.size() && isDigit(s[i])) v = v * 10 + (s[i++] - '0');
-    if (i == s.size()) return v;
-  }
+  std::int64_t quick = 0;
+  const char* const stop = shortOpenTime(s.data(), s.data() + s.size(), quick);
+  if (stop != nullptr && stop == s.data() + s.size()) return quick;
   // from_chars takes a '-' but no '+'; a '+' must be followed by a digit.
   if (!s.empty() && s.front() == '+') {
     s.remove_prefix(1);

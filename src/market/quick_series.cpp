@@ -82,48 +82,81 @@ class Scanner {
   // into the body.
   std::optional<std::string_view> plainString() {
     if (!take('"')) return std::nullopt;
+    return restOfString();
+  }
+
+  // Skips whitespace, then reads a string as plainString does and sets `value` to what its text
+  // holds: read by `quick` straight from the body when it can, else by `general` from the text
+  // (unset when that fails). False when the string leaves the plain form.
+  template <class T, class Quick, class General>
+  bool stringValue(Quick quick, General general, std::optional<T>& value) {
+    if (!take('"')) return false;
+    if (const auto q = quick(s_.substr(i_))) {
+      i_ += q->length + 1;  // its digits, sign and point are plain bytes; then the quote
+      value = q->value;
+      return true;
+    }
+    const auto text = restOfString();
+    if (!text) return false;
+    value = general(*text);
+    return true;
+  }
+
+ private:
+  // The opening quote taken: the text up to the closing quote, taken too.
+  std::optional<std::string_view> restOfString() {
     const std::size_t start = i_;
     i_ = plainRunEnd(s_, i_);
     if (i_ == s_.size() || s_[i_] != '"') return std::nullopt;
     return s_.substr(start, i_++ - start);
   }
 
- private:
   std::string_view s_;
   std::size_t i_ = 0;
 };
 
-// The first elements of a row, as views into the body: as many as a candle reads.
-struct RowTexts {
-  std::array<std::string_view, kMinCandleRowLength> first{};
-  std::size_t count = 0;
-};
-
-// `[` already taken: strings separated by commas up to `]`; the first six are kept.
-bool readRow(Scanner& sc, RowTexts& row) {
-  row.count = 0;
+// `[` already taken: strings separated by commas up to `]`. When `wanted`, the first six are read
+// as a candle's open time, prices and volume; `candle` is left unset when the row has fewer or
+// one of them does not parse. The strings after them are only checked.
+bool readRow(Scanner& sc, bool wanted, std::optional<Candle>& candle) {
+  candle.reset();
   if (sc.take(']')) return true;
+  std::optional<std::int64_t> openTime;
+  std::array<std::optional<double>, kMinCandleRowLength - 1> numbers{};
+  bool parses = wanted;
+  std::size_t count = 0;
   do {
-    auto text = sc.plainString();
-    if (!text) return false;
-    if (row.count < row.first.size()) row.first[row.count] = *text;
-    ++row.count;
+    if (parses && count == 0) {
+      if (!sc.stringValue(quickOpenTime, parseOpenTime, openTime)) return false;
+      parses = openTime.has_value();
+    } else if (parses && count < kMinCandleRowLength) {
+      std::optional<double>& number = numbers[count - 1];
+      if (!sc.stringValue(quickDecimal, parseDecimal, number)) return false;
+      parses = number.has_value();
+    } else if (!sc.plainString()) {
+      return false;
+    }
+    ++count;
   } while (sc.take(','));
-  return sc.take(']');
+  if (!sc.take(']')) return false;
+  if (parses && count >= kMinCandleRowLength) {
+    candle = Candle{*openTime, *numbers[0], *numbers[1], *numbers[2], *numbers[3], *numbers[4]};
+  }
+  return true;
 }
 
-// A list of rows, each a list of strings, handed to `onRow` one by one. A list longer than the
-// general decoder takes is declined, so that it fails there.
-template <class OnRow>
-bool readRows(Scanner& sc, OnRow& onRow) {
+// A list of rows, each a list of strings, whose candles (when `wanted`) are handed to `onCandle`
+// one by one. A list longer than the general decoder takes is declined, so that it fails there.
+template <class OnCandle>
+bool readRows(Scanner& sc, bool wanted, OnCandle& onCandle) {
   if (!sc.take('[')) return false;
   if (sc.take(']')) return true;
-  RowTexts row;
+  std::optional<Candle> candle;
   std::size_t rows = 0;
   do {
     if (++rows > kMaxCandleRows || !sc.take('[')) return false;
-    if (!readRow(sc, row)) return false;
-    onRow(row);
+    if (!readRow(sc, wanted, candle)) return false;
+    if (candle) onCandle(*candle);
   } while (sc.take(','));
   return sc.take(']');
 }
@@ -134,10 +167,11 @@ struct PlainEnvelope {
   bool hasData = false;
 };
 
-// Walks a body in the plain form, handing the rows of "data" to `onRow`; false as soon as the
-// body leaves that form (the rows handed over so far are then to be discarded).
-template <class OnRow>
-bool walkPlainEnvelope(std::string_view body, PlainEnvelope& env, OnRow&& onRow) {
+// Walks a body in the plain form, handing the candles of "data" to `onCandle`; false as soon as
+// the body leaves that form (the candles handed over so far are then to be discarded). An error
+// answer whose code came first has its rows checked but not parsed.
+template <class OnCandle>
+bool walkPlainEnvelope(std::string_view body, PlainEnvelope& env, OnCandle&& onCandle) {
   Scanner sc(body);
   if (!sc.take('{')) return false;
   if (sc.take('}')) return true;
@@ -152,7 +186,7 @@ bool walkPlainEnvelope(std::string_view body, PlainEnvelope& env, OnRow&& onRow)
       if (!env.msg) return false;
     } else if (*key == "data" && !env.hasData) {
       env.hasData = true;
-      if (!readRows(sc, onRow)) return false;
+      if (!readRows(sc, !env.code || *env.code == "0", onCandle)) return false;
     } else {
       return false;  // another key, or one seen before: the general decoder's business
     }
@@ -166,13 +200,8 @@ std::optional<CandleResult> quickCandleSeries(std::string_view body) {
   PlainEnvelope env;
   std::vector<Candle> candles;
   candles.reserve(kUsualRowCount);
-  auto parse = [&candles, &env](const RowTexts& row) {
-    // An error answer whose code came first is declined below; its rows need no parsing.
-    if (env.code && *env.code != "0") return;
-    if (row.count < kMinCandleRowLength) return;
-    if (auto c = parseCandle(row.first)) candles.push_back(*c);
-  };
-  if (!walkPlainEnvelope(body, env, parse)) return std::nullopt;
+  auto keep = [&candles](const Candle& c) { candles.push_back(c); };
+  if (!walkPlainEnvelope(body, env, keep)) return std::nullopt;
   if (env.code != "0" || !env.hasData) return std::nullopt;
   return finishSeries(std::move(candles));
 }

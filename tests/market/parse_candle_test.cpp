@@ -2,6 +2,8 @@
 // which are refused, and how a row is read as a whole.
 #include <gtest/gtest.h>
 
+#include <bit>
+
 #include <cmath>
 #include <cstdint>
 #include <limits>
@@ -175,6 +177,55 @@ TEST(ParseDecimal, RefusesOtherFormsAndValuesBeyondTheDoubleRange) {
   for (const std::string& text : refused) {
     EXPECT_EQ(parseDecimal(text), std::nullopt) << "text: \"" << text << "\"";
   }
+}
+
+// The quick readers take the usual forms straight from a body, up to the closing quote, and
+// leave everything else to the general readers.
+TEST(QuickNumbers, TakeTheUsualFormsBeforeAQuoteAndDeclineTheRest) {
+  struct Case {
+    std::string text;  // what follows the opening quote
+    std::optional<std::size_t> timeLength;
+    std::optional<std::size_t> decimalLength;
+  };
+  const std::vector<Case> cases = {
+      {"1644169500000\",\"1.12\"", 13, 13},
+      {"999999999999999999\"", 18, std::nullopt},   // as a price, beyond 2^53
+      {"0000000000000000001\"", std::nullopt, 19},  // 19 digits: the general open-time reader
+      {"00000000000000000001\"", std::nullopt, std::nullopt},  // 20: the general decimal reader
+      {"0.05\"]", std::nullopt, 4},
+      {"-1.5\"", std::nullopt, 4},
+      {"+1.5\"", std::nullopt, 4},
+      {"9007199254740992\"", 16, 16},            // 2^53
+      {"9007199254740993\"", 16, std::nullopt},  // beyond 2^53: the general decimal reader
+      {"0.0000000000000000000001\"", std::nullopt, std::nullopt},  // 22 fraction digits, 23 in all
+      {"1.\"", std::nullopt, std::nullopt},
+      {".5\"", std::nullopt, std::nullopt},
+      {"1e5\"", std::nullopt, std::nullopt},
+      {"1 \"", std::nullopt, std::nullopt},
+      {"12", std::nullopt, std::nullopt},  // no closing quote
+      {"\"", std::nullopt, std::nullopt},
+      {"", std::nullopt, std::nullopt},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    const auto t = quickOpenTime(c.text);
+    ASSERT_EQ(t.has_value(), c.timeLength.has_value());
+    if (t) {
+      EXPECT_EQ(t->length, *c.timeLength);
+      EXPECT_EQ(t->value, parseOpenTime(c.text.substr(0, t->length)));
+    }
+    const auto d = quickDecimal(c.text);
+    ASSERT_EQ(d.has_value(), c.decimalLength.has_value());
+    if (d) {
+      EXPECT_EQ(d->length, *c.decimalLength);
+      const auto general = parseDecimal(c.text.substr(0, d->length));
+      ASSERT_TRUE(general.has_value());
+      EXPECT_EQ(std::bit_cast<std::uint64_t>(d->value), std::bit_cast<std::uint64_t>(*general));
+    }
+  }
+  EXPECT_EQ(quickDecimal("1.12\"")->value, 1.12);
+  EXPECT_EQ(quickDecimal("-0.05\"")->value, -0.05);
+  EXPECT_EQ(quickOpenTime("1644169500000\"")->value, 1644169500000);
 }
 
 TEST(ParseCandle, ReadsElementsZeroToFiveIntoTheCandle) {
