@@ -2,7 +2,7 @@
 // one at a time, and the look-ups of the instrument list and of a download's final answer.
 #include "snapshot/snapshot.hpp"
 
-#include <algorithm>
+#include <functional>
 #include <utility>
 
 namespace fennick::snapshot {
@@ -78,23 +78,33 @@ Result<std::string> Snapshot::readBody(const Entry& e) {
   return body;
 }
 
+const Result<FileId>& Snapshot::lookAt(std::size_t i, bool again) {
+  if (found_.size() != manifest_.entries.size()) found_.resize(manifest_.entries.size());
+  std::optional<Result<FileId>>& found = found_[i];
+  if (again || !found || !*found) found = dir_.regularFile(manifest_.entries[i].file);
+  return *found;
+}
+
 Result<void> Snapshot::checkPresent(const Entry& e) {
   if (!e.isResponse()) return {};
-  auto present = dir_.checkRegular(e.file);
+  // std::less orders any two pointers, which the built-in comparison does not promise.
+  const Entry* const first = manifest_.entries.data();
+  const std::less<const Entry*> before;
+  const bool ours = !before(&e, first) && before(&e, first + manifest_.entries.size());
+  Result<FileId> present =
+      ours ? lookAt(static_cast<std::size_t>(&e - first), true) : dir_.regularFile(e.file);
   if (!present) return std::unexpected(problem(present.error()));
   return {};
 }
 
 bool Snapshot::holdsFile(const FileId& id) {
-  if (!fileIds_) {
-    std::vector<FileId>& ids = fileIds_.emplace();
-    if (auto m = dir_.fileId(kManifestName)) ids.push_back(*m);
-    for (const Entry& e : manifest_.entries) {
-      if (!e.isResponse()) continue;
-      if (auto f = dir_.fileId(e.file)) ids.push_back(*f);
-    }
+  if (dir_.fileId(kManifestName) == id) return true;
+  for (std::size_t i = 0; i < manifest_.entries.size(); ++i) {
+    if (!manifest_.entries[i].isResponse()) continue;
+    const Result<FileId>& found = lookAt(i, false);
+    if (found && *found == id) return true;
   }
-  return std::find(fileIds_->begin(), fileIds_->end(), id) != fileIds_->end();
+  return false;
 }
 
 const Entry* Snapshot::instrumentList() const {

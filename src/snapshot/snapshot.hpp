@@ -50,8 +50,8 @@ class Snapshot {
   // Whether a response entry's file is there as a regular file, without reading it.
   Result<void> checkPresent(const Entry& e);
   // Whether `id` is one of the snapshot's own files (its manifest or a recorded body), under
-  // whatever other name it is reached: a file a run must not write into. The files are looked
-  // at once, on the first call; later calls ask that list.
+  // whatever other name it is reached: a file a run must not write into. A body file that
+  // checkPresent or an earlier call found is not looked at again; one that was not there is.
   bool holdsFile(const FileId& id);
 
   // The last answer recorded for the instrument list, when it was a 2xx response; else null.
@@ -67,6 +67,8 @@ class Snapshot {
  private:
   Snapshot(SnapshotDir dir, Manifest manifest);
   Error problem(const Error& e) const;
+  // Entry i's file as a regular file: looked at `again`, or when it was not found before.
+  const Result<FileId>& lookAt(std::size_t i, bool again);
 
   SnapshotDir dir_;
   Manifest manifest_;
@@ -76,7 +78,8 @@ class Snapshot {
   // Views of the failures' own texts, which stay in place when the snapshot is moved.
   std::unordered_set<std::string_view> failedUrls_;
   std::optional<std::size_t> lastInstruments_;  // the instrument list's last entry
-  std::optional<std::vector<FileId>> fileIds_;  // of the manifest and the bodies, once asked
+  // What was found at each entry's file name, by the index of the entry; unset until looked at.
+  std::vector<std::optional<Result<FileId>>> found_;
   GunzipReader gunzip_;
 };
 

@@ -154,7 +154,7 @@ Result<std::string> SnapshotDir::read(std::string_view name, std::size_t maxByte
   return text;
 }
 
-Result<void> SnapshotDir::checkRegular(std::string_view name) {
+Result<FileId> SnapshotDir::regularFile(std::string_view name) {
   auto at = locate(name, false);
   if (!at) return std::unexpected(at.error());
   const std::string shown = path_ + "/" + std::string(name);
@@ -165,7 +165,7 @@ Result<void> SnapshotDir::checkRegular(std::string_view name) {
   }
   if (S_ISLNK(st.st_mode)) return std::unexpected(fileError("open", shown, ELOOP));
   if (!S_ISREG(st.st_mode)) return fail("open " + shown + ": not a regular file");
-  return {};
+  return FileId{st.st_dev, st.st_ino};
 }
 
 bool SnapshotDir::missing(std::string_view name) {

@@ -33,8 +33,9 @@ class SnapshotDir {
   // The whole regular file; a symbolic link, anything but a regular file, and a file larger than
   // `maxBytes` are refused.
   Result<std::string> read(std::string_view name, std::size_t maxBytes);
-  // Whether the file is there as a regular file (a symbolic link is not), without reading it.
-  Result<void> checkRegular(std::string_view name);
+  // Which file it is, when the file is there as a regular file (a symbolic link is not one);
+  // nothing is read.
+  Result<FileId> regularFile(std::string_view name);
   // Whether nothing at all (not even a link) has the name; a folder that cannot be opened
   // counts as missing.
   bool missing(std::string_view name);
