@@ -23,9 +23,17 @@ void appendUnicodeEscape(std::string& out, unsigned code) {
   out += kHexLower[code & 0xF];
 }
 
-// True for ASCII bytes that are written as they are.
+// True for the ASCII bytes that are written as they are: one look-up per byte.
+constexpr std::array<bool, 256> kPlainAscii = [] {
+  std::array<bool, 256> t{};
+  for (int c = 0x20; c < 0x80; ++c) {
+    t[static_cast<std::size_t>(c)] = c != '"' && c != '\\' && c != '<' && c != '>' && c != '&';
+  }
+  return t;
+}();
+
 bool isPlainAscii(unsigned char c) {
-  return c >= 0x20 && c < 0x80 && c != '"' && c != '\\' && c != '<' && c != '>' && c != '&';
+  return kPlainAscii[c];
 }
 
 }  // namespace

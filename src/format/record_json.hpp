@@ -69,17 +69,21 @@ inline bool holdsAbsent(const R& record, const Field<R>& f) {
 }
 
 // Appends the members of `record` in schema order. The first float that cannot be written is
-// kept in `error` (naming its key, prefixed by `keyPrefix`); the text is then worthless.
+// kept in `error` (naming its key, after `parentKey` and a point when the record is nested);
+// the text is then worthless.
 template <class R>
 inline void appendObject(std::string& out, const R& record, const Layout& layout,
-                         std::string_view keyPrefix, std::optional<Error>& error) {
+                         std::string_view parentKey, std::optional<Error>& error) {
+  static_assert(wellFormed<R>(), "keys are written as they stand");
   out.append(layout.open);
   bool first = true;
   for (const Field<R>& f : Schema<R>::fields) {
     if (f.presence == Presence::Omitted && holdsAbsent(record, f)) continue;
     if (!first) out.append(layout.separator);
     first = false;
-    appendJsonString(out, f.key);
+    out += '"';
+    out.append(f.key);
+    out += '"';
     out.append(layout.colon);
     switch (f.kind) {
       case FieldKind::Text:
@@ -91,14 +95,15 @@ inline void appendObject(std::string& out, const R& record, const Layout& layout
       case FieldKind::Float: {
         const double v = record.*f.number;
         if (!appendJsonNumber(out, v) && !error) {
-          error = Error{"cannot encode \"" + std::string(keyPrefix) + std::string(f.key) +
+          const std::string prefix = parentKey.empty() ? "" : std::string(parentKey) + ".";
+          error = Error{"cannot encode \"" + prefix + std::string(f.key) +
                         "\": " + std::string(nonFiniteName(v)) + " is not a JSON number"};
         }
         break;
       }
       case FieldKind::Metrics:
         if constexpr (!std::is_same_v<R, Metrics>) {
-          appendObject(out, record.*f.metrics, kCompact, std::string(f.key) + ".", error);
+          appendObject(out, record.*f.metrics, kCompact, f.key, error);
         }
         break;
     }

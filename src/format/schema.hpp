@@ -103,11 +103,24 @@ constexpr std::array<Field<R>, A + B> concat(const std::array<Field<R>, A>& a,
   return out;
 }
 
-// Whether a schema can be read and written: keys distinct, and only texts and numbers omitted.
+// Whether a key is written as it stands between quotes: letters, digits and '_' only.
+constexpr bool plainKey(std::string_view key) {
+  if (key.empty()) return false;
+  for (char c : key) {
+    const bool plain =
+        (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_';
+    if (!plain) return false;
+  }
+  return true;
+}
+
+// Whether a schema can be read and written: keys plain and distinct, and only texts and
+// numbers omitted.
 template <class R>
 constexpr bool wellFormed() {
   const auto& fields = Schema<R>::fields;
   for (std::size_t i = 0; i < fields.size(); ++i) {
+    if (!plainKey(fields[i].key)) return false;
     if (fields[i].presence == Presence::Omitted && fields[i].kind == FieldKind::Metrics) {
       return false;
     }
