@@ -2,6 +2,8 @@
 // plain decimal numbers. Forms that could yield a non-finite number are refused.
 #include "market/candle_parse.hpp"
 
+#include "market/short_number.hpp"
+
 #include <algorithm>
 #include <array>
 #include <charconv>
@@ -49,77 +51,12 @@ std::int64_t leadingPower(std::string_view s) {
   return power + exp;
 }
 
-// The exact powers of ten a double holds: 10^0 .. 10^22.
-constexpr std::array<double, 23> kExactPowersOfTen = [] {
-  std::array<double, 23> t{};
-  double p = 1;
-  for (double& v : t) {
-    v = p;
-    p *= 10;
-  }
-  return t;
-}();
-
-constexpr std::uint64_t kExactMantissaLimit = std::uint64_t{1} << 53;
-
-// The usual text of an exchange price: an optional sign, digits, and optionally a point followed
-// by digits, with at most 19 digits in all. When the digits as one integer w fit a double exactly
-// (w <= 2^53) and the fraction has at most 22 digits, w / 10^fraction is one correctly rounded
-// division of two exact doubles, which is the correctly rounded value of the text. Reads that
-// form from the start of [p, end) and sets `v`: where it stops, or null when what stands there
-// is not that form or lies beyond those bounds (the general reader's business).
-const char* shortDecimal(const char* p, const char* const end, double& v) {
-  bool negative = false;
-  if (p != end && (*p == '+' || *p == '-')) negative = *p++ == '-';
-  const char* const digitsStart = p;
-  std::uint64_t w = 0;
-  while (p != end && isDigit(*p)) w = w * 10 + static_cast<std::uint64_t>(*p++ - '0');
-  std::size_t digits = static_cast<std::size_t>(p - digitsStart);
-  if (digits == 0) return nullptr;
-  std::size_t fraction = 0;
-  if (p != end && *p == '.') {
-    const char* const fractionStart = ++p;
-    while (p != end && isDigit(*p)) w = w * 10 + static_cast<std::uint64_t>(*p++ - '0');
-    fraction = static_cast<std::size_t>(p - fractionStart);
-    if (fraction == 0) return nullptr;
-    digits += fraction;
-  }
-  if (digits > 19 || w > kExactMantissaLimit || fraction >= kExactPowersOfTen.size()) {
-    return nullptr;
-  }
-  v = static_cast<double>(w) / kExactPowersOfTen[fraction];
-  if (negative) v = -v;
-  return p;
-}
-
 std::optional<double> exactShortDecimal(std::string_view s) {
   const char* const end = s.data() + s.size();
   double v = 0;
   const char* const stop = shortDecimal(s.data(), end, v);
   if (stop == nullptr || stop != end) return std::nullopt;
   return v;
-}
-
-// Up to 18 plain digits, which cannot leave the range, read at once from the start of
-// [p, end): where they stop, or null when there are none or more than 18.
-const char* shortOpenTime(const char* p, const char* const end, std::int64_t& v) {
-  const char* const start = p;
-  v = 0;
-  while (p != end && isDigit(*p)) {
-    if (p - start == 18) return nullptr;
-    v = v * 10 + (*p++ - '0');
-  }
-  return p == start ? nullptr : p;
-}
-
-// What `read` takes from the start of `s` when a closing quote follows it at once.
-template <class T, class Read>
-std::optional<QuotedNumber<T>> beforeQuote(std::string_view s, Read read) {
-  const char* const end = s.data() + s.size();
-  T v{};
-  const char* const stop = read(s.data(), end, v);
-  if (stop == nullptr || stop == end || *stop != '"') return std::nullopt;
-  return QuotedNumber<T>{v, static_cast<std::size_t>(stop - s.data())};
 }
 
 bool hasNonzeroMantissaDigit(std::string_view s) {
@@ -131,14 +68,6 @@ bool hasNonzeroMantissaDigit(std::string_view s) {
 }
 
 }  // namespace
-
-std::optional<QuotedNumber<std::int64_t>> quickOpenTime(std::string_view s) {
-  return beforeQuote<std::int64_t>(s, shortOpenTime);
-}
-
-std::optional<QuotedNumber<double>> quickDecimal(std::string_view s) {
-  return beforeQuote<double>(s, shortDecimal);
-}
 
 std::optional<std::int64_t> parseOpenTime(std::string_view s) {
   std::int64_t quick = 0;

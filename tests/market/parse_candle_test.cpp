@@ -223,6 +223,30 @@ TEST(QuickNumbers, TakeTheUsualFormsBeforeAQuoteAndDeclineTheRest) {
       EXPECT_EQ(std::bit_cast<std::uint64_t>(d->value), std::bit_cast<std::uint64_t>(*general));
     }
   }
+  // Digits are read eight at a time where eight bytes can be read: runs of every length, cut
+  // anywhere, at the end of the text and with more text after them.
+  const std::string digits = "9876543210123456789";
+  for (std::size_t n = 1; n <= digits.size(); ++n) {
+    for (const std::string tail : {"\"", "\",\"1.5\",\"2\"]"}) {
+      for (std::size_t point = 0; point < n; ++point) {
+        std::string text = digits.substr(0, n);
+        if (point > 0) text.insert(point, ".");
+        SCOPED_TRACE(text + tail);
+        const auto d = quickDecimal(text + tail);
+        const auto general = parseDecimal(text);
+        if (std::stoull(digits.substr(0, n)) <= (std::uint64_t{1} << 53)) {
+          ASSERT_TRUE(d.has_value());
+          EXPECT_EQ(d->length, text.size());
+          EXPECT_EQ(d->value, *general);
+        } else {
+          EXPECT_FALSE(d.has_value());
+        }
+        if (point == 0 && n <= 18) {
+          EXPECT_EQ(quickOpenTime(text + tail)->value, std::stoll(text));
+        }
+      }
+    }
+  }
   EXPECT_EQ(quickDecimal("1.12\"")->value, 1.12);
   EXPECT_EQ(quickDecimal("-0.05\"")->value, -0.05);
   EXPECT_EQ(quickOpenTime("1644169500000\"")->value, 1644169500000);
