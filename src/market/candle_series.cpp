@@ -24,8 +24,16 @@ CandleResult seriesFromRows(const std::vector<CandleRow>& rows) {
 CandleResult finishSeries(std::vector<Candle> candles) {
   CandleResult out;
   out.candles = std::move(candles);
-  std::stable_sort(out.candles.begin(), out.candles.end(),
-                   [](const Candle& a, const Candle& b) { return a.OpenTime < b.OpenTime; });
+  std::vector<Candle>& c = out.candles;
+  const auto earlier = [](const Candle& a, const Candle& b) { return a.OpenTime < b.OpenTime; };
+  // The exchange lists candles newest first: strictly falling times are turned round, which is
+  // what the stable sort gives for them, without its buffer. Rising ones stay as they are.
+  const auto notLater = [](const Candle& a, const Candle& b) { return a.OpenTime <= b.OpenTime; };
+  if (std::adjacent_find(c.begin(), c.end(), notLater) == c.end()) {
+    std::reverse(c.begin(), c.end());
+  } else if (!std::is_sorted(c.begin(), c.end(), earlier)) {
+    std::stable_sort(c.begin(), c.end(), earlier);
+  }
   if (out.candles.size() < kMinCandles) {
     out.error = tooFewCandles(out.candles.size());
   }

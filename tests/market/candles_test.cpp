@@ -248,6 +248,19 @@ TEST(FetchOKXCandles, RowsComeBackOldestFirst) {
   for (int i = 0; i < 120; ++i) shuffled.push_back(series[static_cast<std::size_t>((i * 7) % 120)]);
   auto s = download({Reply{200, envelopeWithRows("0", "", rowsOf(shuffled))}});
   EXPECT_EQ(s.result.candles, series);
+
+  // Oldest first stays so; candles of one open time keep the order they came in, however the
+  // rest is ordered.
+  auto a = download({Reply{200, envelopeWithRows("0", "", rowsOf(series))}});
+  EXPECT_EQ(a.result.candles, series);
+  Candle twin = series[60];
+  twin.Close += 1;
+  std::vector<Candle> newestFirst(series.rbegin(), series.rend());
+  newestFirst.insert(newestFirst.begin() + 60, twin);  // just after series[60]
+  std::vector<Candle> want = series;
+  want.insert(want.begin() + 61, twin);
+  auto t = download({Reply{200, envelopeWithRows("0", "", rowsOf(newestFirst))}});
+  EXPECT_EQ(t.result.candles, want);
 }
 
 TEST(FetchOKXCandles, TooFewCandles) {
