@@ -2,7 +2,6 @@
 // one at a time, and the look-ups of the instrument list and of a download's final answer.
 #include "snapshot/snapshot.hpp"
 
-#include <functional>
 #include <utility>
 
 namespace fennick::snapshot {
@@ -25,7 +24,7 @@ bool isGoodResponse(const Entry* e) {
 }  // namespace
 
 Snapshot::Snapshot(SnapshotDir dir, Manifest manifest)
-    : dir_(std::move(dir)), manifest_(std::move(manifest)) {
+    : dir_(std::move(dir)), manifest_(std::move(manifest)), found_(manifest_.entries.size()) {
   for (std::size_t i = 0; i < manifest_.entries.size(); ++i) {
     const Entry& e = manifest_.entries[i];
     byUrl_[e.url].push_back(i);
@@ -79,7 +78,6 @@ Result<std::string> Snapshot::readBody(const Entry& e) {
 }
 
 const Result<FileId>& Snapshot::lookAt(std::size_t i, bool again) {
-  if (found_.size() != manifest_.entries.size()) found_.resize(manifest_.entries.size());
   std::optional<Result<FileId>>& found = found_[i];
   if (again || !found || !*found) found = dir_.regularFile(manifest_.entries[i].file);
   return *found;
@@ -87,13 +85,10 @@ const Result<FileId>& Snapshot::lookAt(std::size_t i, bool again) {
 
 Result<void> Snapshot::checkPresent(const Entry& e) {
   if (!e.isResponse()) return {};
-  // std::less orders any two pointers, which the built-in comparison does not promise.
-  const Entry* const first = manifest_.entries.data();
-  const std::less<const Entry*> before;
-  const bool ours = !before(&e, first) && before(&e, first + manifest_.entries.size());
-  Result<FileId> present =
-      ours ? lookAt(static_cast<std::size_t>(&e - first), true) : dir_.regularFile(e.file);
-  if (!present) return std::unexpected(problem(present.error()));
+  const auto i = static_cast<std::size_t>(&e - manifest_.entries.data());
+  if (const Result<FileId>& present = lookAt(i, true); !present) {
+    return std::unexpected(problem(present.error()));
+  }
   return {};
 }
 

@@ -47,7 +47,8 @@ class Snapshot {
   // symbolic link), one gzip member that inflates to exactly the recorded byte count and whose
   // SHA-256 is the recorded one. An error entry has no body and is an error here.
   Result<std::string> readBody(const Entry& e);
-  // Whether a response entry's file is there as a regular file, without reading it.
+  // Whether a response entry's file is there as a regular file, without reading it. `e` is one
+  // of entries().
   Result<void> checkPresent(const Entry& e);
   // Whether `id` is one of the snapshot's own files (its manifest or a recorded body), under
   // whatever other name it is reached: a file a run must not write into. A body file that
