@@ -11,27 +11,27 @@ namespace {
 
 constexpr const char* kSoname = "libcurl.so.4";
 
+// Points `into` at the function `name`; the first one missing is kept in `missing`.
 template <class F>
-bool find(void* dl, const char* name, F& into, std::string& missing) {
+void find(void* dl, const char* name, F& into, std::string& missing) {
   void* sym = ::dlsym(dl, name);
-  if (sym == nullptr) {
-    if (missing.empty()) missing = name;
-    return false;
+  if (sym != nullptr) {
+    into = reinterpret_cast<F>(sym);
+  } else if (missing.empty()) {
+    missing = name;
   }
-  into = reinterpret_cast<F>(sym);
-  return true;
 }
 
 }  // namespace
 
-Result<std::shared_ptr<const CurlLibrary>> CurlLibrary::load() {
+Result<std::unique_ptr<const CurlLibrary>> CurlLibrary::load() {
   // RTLD_NODELETE: closing the handle never unloads libcurl or what it brought in.
   void* dl = ::dlopen(kSoname, RTLD_NOW | RTLD_LOCAL | RTLD_NODELETE);
   if (dl == nullptr) {
     const char* why = ::dlerror();
     return fail(std::string("cannot load ") + kSoname + ": " + (why ? why : "unknown reason"));
   }
-  std::shared_ptr<CurlLibrary> lib(new CurlLibrary(dl));
+  std::unique_ptr<CurlLibrary> lib(new CurlLibrary(dl));
   std::string missing;
   find(dl, "curl_easy_init", lib->easyInit, missing);
   find(dl, "curl_easy_cleanup", lib->easyCleanup, missing);

@@ -17,7 +17,7 @@ namespace fennick::market {
 class CurlLibrary {
  public:
   // Loads libcurl.so.4 and finds its functions; the error names what is missing.
-  static Result<std::shared_ptr<const CurlLibrary>> load();
+  static Result<std::unique_ptr<const CurlLibrary>> load();
 
   ~CurlLibrary();
   CurlLibrary(const CurlLibrary&) = delete;

@@ -16,7 +16,7 @@ namespace fennick::market {
 // libcurl (7.84 and later, built thread-safe) initialises its global state on the first
 // curl_easy_init, so no process-wide set-up is needed here.
 struct HttpClient::Handle {
-  std::shared_ptr<const CurlLibrary> lib;  // outlives `curl`
+  std::unique_ptr<const CurlLibrary> lib;  // outlives `curl`
   CURL* curl = nullptr;
   std::string setupError;  // set when the handle could not be configured
 
