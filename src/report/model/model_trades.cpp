@@ -99,10 +99,9 @@ void addBooks(ReportModel& m, const TradeAggregator& trades, const std::vector<b
   std::vector<BookTrade> book;
   // The ranked results first: the curves are theirs. The results too few to rank get their
   // book's figures for the leaderboard's drawdown column.
-  std::vector<ResultLine> results = m.ranked;
-  results.insert(results.end(), m.tooFew.begin(), m.tooFew.end());
-  for (std::size_t r = 0; r < results.size(); ++r) {
-    const ResultLine& result = results[r];
+  const std::size_t ranked = m.ranked.size();
+  for (std::size_t r = 0; r < ranked + m.tooFew.size(); ++r) {
+    const ResultLine& result = r < ranked ? m.ranked[r] : m.tooFew[r - ranked];
     const auto at = static_cast<std::size_t>(result.combo);
     const ComboId id = comboAt(result.combo);
     const std::int64_t bar = kIntervals[static_cast<std::size_t>(id.interval)].ms;
@@ -118,7 +117,7 @@ void addBooks(ReportModel& m, const TradeAggregator& trades, const std::vector<b
     const std::int64_t to = span ? span->lastMs : book.front().exitMs;
     const double slices = static_cast<double>(m.combos[at].rows);
     m.books[at] = pooledBook(book, m.combos[at].rows, from, to);
-    if (r >= m.ranked.size() || m.curves.size() >= kCurveCount) continue;
+    if (r >= ranked || m.curves.size() >= kCurveCount) continue;
 
     // The book's equity by exit time (pooledBook left the trades in exit order).
     CumulativeCurve curve{result, static_cast<std::int64_t>(book.size()), {}};

@@ -117,12 +117,13 @@ void appendResultTable(std::string& out, const ReportModel& m, const std::vector
   }
   labels.push_back("mean ROI");
   labels.push_back(m.rank == RankBy::kGross ? "ROI > 0" : "net ROI > 0");
-  if (!m.hasTrades) labels.push_back("worst DD");
   if (m.hasTrades) {
     for (std::string_view h :
          {"profit factor", "expectancy", "net / trade", "95% CI of net / trade", "avg bars"}) {
       labels.push_back(h);
     }
+  } else {
+    labels.push_back("worst DD");
   }
   out += fmt::format("<div class=\"scroll\"><table class=\"{}\"><thead><tr>", cls);
   for (std::size_t c = 0; c < labels.size(); ++c) {
@@ -153,13 +154,14 @@ void appendResultTable(std::string& out, const ReportModel& m, const std::vector
     }
     row.number(fixed(f.meanRoi), f.meanRoi);
     row.number(percent(f.positiveShare));
-    if (!m.hasTrades) row.number(fixed(f.worstDrawdown));
     if (m.hasTrades) {
       row.number(fixed(t.profitFactor));
       row.number(fixed(t.expectancy), t.expectancy.value_or(0));
       row.number(fixed(t.netExpectancy), t.netExpectancy.value_or(0));
       row.number(intervalText(t) + (luck ? " *" : ""));
       row.number(fixed(t.avgHoldBars, 1));
+    } else {
+      row.number(fixed(f.worstDrawdown));
     }
     out += "</tr>\n";
   }
