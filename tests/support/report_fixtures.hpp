@@ -5,8 +5,10 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <sstream>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -39,6 +41,21 @@ std::string lines(const std::vector<Record>& records) {
 
 using fennick::testing::ScratchDir;
 using fennick::testing::slurp;
+
+// The words of a line of a report: the cells of a table row, whatever widths the table gives
+// its columns.
+inline std::vector<std::string> wordsOf(std::string_view line) {
+  std::istringstream in{std::string(line)};
+  std::vector<std::string> words;
+  for (std::string w; in >> w;) words.push_back(w);
+  return words;
+}
+
+// Whether `words` begins with `first`: a table row's cells so far, whatever columns follow.
+inline bool beginsWith(const std::vector<std::string>& words,
+                       const std::vector<std::string>& first) {
+  return words.size() >= first.size() && std::equal(first.begin(), first.end(), words.begin());
+}
 
 inline ReportOutcome report(std::vector<std::string> args) {
   return runReport(args);

@@ -3,11 +3,9 @@
 // answers themselves (first open and last close, by hand).
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <optional>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -20,18 +18,9 @@ namespace {
 const std::string kData = std::string(FENNICK_SOURCE_DIR) + "/data/snapshot-2022";
 const std::string kGolden = std::string(FENNICK_SOURCE_DIR) + "/tests/data/golden/snapshot-2022";
 
-// The words of the line of `out` that starts at `at`: the cells of a table row, whatever the
-// width the table gives its columns.
+// The cells of the table row of `out` that starts at `at`.
 std::vector<std::string> cellsAt(const std::string& out, std::size_t at) {
-  std::istringstream line(out.substr(at, out.find('\n', at) - at));
-  std::vector<std::string> cells;
-  for (std::string cell; line >> cell;) cells.push_back(cell);
-  return cells;
-}
-
-// Whether `cells` begins with `first`: a table row's cells for the grid's bar sizes so far.
-bool beginsWith(const std::vector<std::string>& cells, const std::vector<std::string>& first) {
-  return cells.size() >= first.size() && std::equal(first.begin(), first.end(), cells.begin());
+  return testing::wordsOf(std::string_view(out).substr(at, out.find('\n', at) - at));
 }
 
 TEST(SnapshotFigures, WindowFromTheCandlesAndTheMarketsMove) {
@@ -57,8 +46,8 @@ TEST(SnapshotFigures, WindowFromTheCandlesAndTheMarketsMove) {
   const auto market = r.out.find("The market's own move");
   const auto btc = r.out.find("BTC-USDT-SWAP", market);
   ASSERT_NE(btc, std::string::npos);
-  EXPECT_TRUE(beginsWith(cellsAt(r.out, btc), {"BTC-USDT-SWAP", "0.49", "1.41", "4.42", "70.27",
-                                               "58.69", "77.60", "-100.00"}))
+  EXPECT_TRUE(testing::beginsWith(cellsAt(r.out, btc), {"BTC-USDT-SWAP", "0.49", "1.41", "4.42",
+                                                        "70.27", "58.69", "77.60", "-100.00"}))
       << r.out;
 
   // A short strategy's table sells and holds: ETH-USDT-SWAP at 1h opened at 2393.35 and

@@ -37,10 +37,7 @@ bool hasLine(const std::string& text, const std::string& line) {
 // bar size, whatever widths the grid's size gives the columns and whatever columns follow.
 bool hasCells(const std::string& text, const std::vector<std::string>& cells) {
   for (const std::string& l : linesOf(text)) {
-    std::istringstream words(l);
-    std::size_t i = 0;
-    for (std::string w; i < cells.size() && words >> w && w == cells[i];) ++i;
-    if (i == cells.size()) return true;
+    if (testing::beginsWith(testing::wordsOf(l), cells)) return true;
   }
   return false;
 }
