@@ -9,7 +9,7 @@ RUN scripts/bootstrap \
 
 FROM debian:bookworm-slim
 RUN apt-get update -qq \
- && apt-get install -y -qq --no-install-recommends ca-certificates libcurl4 libfmt9 libsqlite3-0 \
+ && apt-get install -y -qq --no-install-recommends ca-certificates libcurl4 \
  && rm -rf /var/lib/apt/lists/*
 COPY --from=build /src/build/release/src/fennick /usr/local/bin/fennick
 USER 65532:65532

@@ -1,4 +1,10 @@
-// SHA-256 digests through libcrypto's one-shot call, and their hexadecimal text.
+// SHA-256 digests through libcrypto's SHA-256 functions, and their hexadecimal text.
+//
+// The functions are the low-level ones, which OpenSSL 3 marks deprecated: its one-shot SHA256()
+// and the EVP calls first set up the provider machinery and read openssl.cnf, 2-4 ms of CPU at
+// every start, while these call the same SHA-extension code directly and pull no more than it
+// out of the static archive.
+#define OPENSSL_SUPPRESS_DEPRECATED
 #include "snapshot/sha256.hpp"
 
 #include <openssl/sha.h>
@@ -9,7 +15,10 @@ namespace fennick::snapshot {
 
 Digest sha256(std::string_view data) {
   Digest d{};
-  ::SHA256(reinterpret_cast<const unsigned char*>(data.data()), data.size(), d.data());
+  SHA256_CTX ctx;
+  SHA256_Init(&ctx);
+  SHA256_Update(&ctx, data.data(), data.size());
+  SHA256_Final(d.data(), &ctx);
   return d;
 }
 
