@@ -15,6 +15,7 @@
 
 #include "market/candle_parse.hpp"
 #include "market/envelope_decode.hpp"
+#include "market/short_number.hpp"
 
 namespace fennick::market {
 namespace {
@@ -85,6 +86,37 @@ class Scanner {
     return restOfString();
   }
 
+  // A row in the exchange's own form, its `[` taken: no whitespace, at least six strings, the
+  // first six the usual texts of an open time and five prices (short_number.hpp), the rest
+  // plain. Reads those six into `c` and takes the row up to its `]`; for any other row false,
+  // taking nothing, and readRow reads it string by string. Nearly every row of a good body
+  // takes this way.
+  bool usualRow(Candle& c) {
+    const char* const begin = s_.data();
+    const char* const end = begin + s_.size();
+    const char* p = begin + i_;
+    auto next = [&p, end](char ch) {
+      if (p == end || *p != ch) return false;
+      ++p;
+      return true;
+    };
+    if (!next('"') || (p = shortOpenTime(p, end, c.OpenTime)) == nullptr || !next('"')) {
+      return false;
+    }
+    for (double* v : {&c.Open, &c.High, &c.Low, &c.Close, &c.Volume}) {
+      if (!next(',') || !next('"') || (p = shortDecimal(p, end, *v)) == nullptr || !next('"')) {
+        return false;
+      }
+    }
+    while (!next(']')) {
+      if (!next(',') || !next('"')) return false;
+      p = begin + plainRunEnd(s_, static_cast<std::size_t>(p - begin));
+      if (!next('"')) return false;
+    }
+    i_ = static_cast<std::size_t>(p - begin);
+    return true;
+  }
+
   // Skips whitespace, then reads a string as plainString does and sets `value` to what its text
   // holds: read by `quick` straight from the body when it can, else by `general` from the text
   // (unset when that fails). False when the string leaves the plain form.
@@ -120,6 +152,10 @@ class Scanner {
 // one of them does not parse. The strings after them are only checked.
 bool readRow(Scanner& sc, bool wanted, std::optional<Candle>& candle) {
   candle.reset();
+  if (Candle c; wanted && sc.usualRow(c)) {
+    candle = c;
+    return true;
+  }
   if (sc.take(']')) return true;
   std::optional<std::int64_t> openTime;
   std::array<std::optional<double>, kMinCandleRowLength - 1> numbers{};

@@ -55,7 +55,11 @@ TEST(QuickCandleSeries, GivesTheSeriesOfAGoodPlainBodyAsTheSlowWayDoes) {
   mixed += R"(["3","1","2","0.5","1.5","10"],["1","-0","2","0.5","1.5","10","x"],)";
   mixed += R"(["2","1","2","0.5","1.5","10"],["2","9","9","9","9","9"],["4","1","2"],[],)";
   mixed += R"(["5","0x1F","2","0.5","1.5","10"],["6","inf","2","0.5","1.5","10"],)";
-  mixed += R"(["x","1","2","0.5","1.5","10"],["7","1","2","0.5","1.5",""]]})";
+  mixed += R"(["x","1","2","0.5","1.5","10"],["7","1","2","0.5","1.5",""],)";
+  // Rows that leave the exchange's own form only after their first strings.
+  mixed += R"(["8","1","2","0.5","1.5","10" ,"x"],["9","1","2","0.5","1.5","1e1","y"],)";
+  mixed += R"(["10","1","2","0.5","1.5","10","x" ],["11","1","2","0.5","1.5","10",""],)";
+  mixed += R"(["12","1","2","0.5","1.5"]]})";
   const std::vector<Case> cases = {
       {"exchange-sized body",
        testing::candleBodyOf(testing::walkCandles("BTC-USDT-SWAP", "1H", 300))},
@@ -117,6 +121,17 @@ TEST(QuickCandleSeries, LeavesEveryOtherBodyToTheRecord) {
       {"truncated in a string", R"({"code":"0","msg":"","data":[["17000)"},
       {"truncated after data", R"({"code":"0","msg":"","data":[["1"]])"},
       {"truncated", R"({"code":"0","data":[)" + row},
+      // Rows that leave the plain form only after their six numbers.
+      {"escape after a row's numbers", R"({"code":"0","data":[["1","2","3","4","5","6","a\b"]]})"},
+      {"control byte after a row's numbers",
+       "{\"code\":\"0\",\"data\":[[\"1\",\"2\",\"3\",\"4\",\"5\",\"6\",\"a\x01\"]]}"},
+      {"number after a row's numbers", R"({"code":"0","data":[["1","2","3","4","5","6",7]]})"},
+      {"trailing comma after a row's numbers",
+       R"({"code":"0","data":[["1","2","3","4","5","6",]]})"},
+      {"truncated after a row's numbers", R"({"code":"0","data":[["1","2","3","4","5","6")"},
+      {"truncated in a row's last string", R"({"code":"0","data":[["1","2","3","4","5","6","ab)"},
+      {"unterminated last string of a row",
+       "{\"code\":\"0\",\"data\":[[\"1\",\"2\",\"3\",\"4\",\"5\",\"6\",\"a\x01]]}"},
       {"unterminated object", R"({"code":"0")"},
   };
   for (const Case& c : cases) {
