@@ -1,4 +1,5 @@
-// Hexadecimal digits: the value of one, and the digits to write a nibble with.
+// Digits: whether a byte is a decimal one, the value of a hexadecimal one, and the digits to
+// write a nibble with.
 #pragma once
 
 #include <string_view>
@@ -7,6 +8,10 @@ namespace fennick {
 
 inline constexpr std::string_view kHexLower = "0123456789abcdef";
 inline constexpr std::string_view kHexUpper = "0123456789ABCDEF";
+
+constexpr bool isDigit(char c) {
+  return c >= '0' && c <= '9';
+}
 
 // 0 to 15 for a hexadecimal digit in either case, -1 for any other byte.
 constexpr int hexValue(char c) {

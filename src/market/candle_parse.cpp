@@ -2,19 +2,16 @@
 // plain decimal numbers. Forms that could yield a non-finite number are refused.
 #include "market/candle_parse.hpp"
 
-#include "market/short_number.hpp"
-
 #include <algorithm>
 #include <array>
 #include <charconv>
 #include <cstdint>
 
+#include "base/hex.hpp"
+#include "market/short_number.hpp"
+
 namespace fennick::market {
 namespace {
-
-bool isDigit(char c) {
-  return c >= '0' && c <= '9';
-}
 
 // Where the first significant digit of a valid decimal text stands, as a power of ten:
 // "123" → 2, "0.05" → -2, "1e-400" → -400. Only called for texts with a nonzero digit.

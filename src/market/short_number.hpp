@@ -12,13 +12,11 @@
 #include <optional>
 #include <string_view>
 
+#include "base/hex.hpp"
+
 namespace fennick::market {
 
 namespace short_number_detail {
-
-inline bool isDigit(char c) {
-  return c >= '0' && c <= '9';
-}
 
 constexpr std::array<std::uint64_t, 9> kPowersOfTenInt = {
     1, 10, 100, 1000, 10000, 100000, 1000000, 10000000, 100000000};
